@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test suite; says which part failed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+step() { echo; echo "=== $1 ==="; }
+fail() { echo "FAILED: $1" >&2; exit 1; }
+
+step "Linux build and unit tests"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || fail "Linux configure"
+cmake --build build || fail "Linux build"
+ctest --test-dir build --output-on-failure -j "$(nproc)" || fail "Linux unit tests"

@@ -1,0 +1,26 @@
+#pragma once
+// The one process-wide processor: reference data, registry and the mode processors, by value.
+
+#include <cstdint>
+
+#include "plugin/iprocessor.h"
+#include "plugin/moderegistry.h"
+#include "refdata/referencedata.h"
+
+namespace quorvane {
+
+class Processor final : public IProcessor {
+public:
+    int32_t Process(int32_t reserved, const char* request, char* buffer, uint64_t capacity) override;
+    int32_t GetSchema(char* buffer, uint64_t capacity) override;
+    bool Prepare(const char* dataDirectory) override;
+
+    const ModeRegistry& Registry() const { return registry_; }
+
+private:
+    ReferenceData referenceData_;
+    ModeRegistry registry_;
+    // Mode processors, in the order they are built (and torn down in reverse).
+};
+
+}  // namespace quorvane

@@ -1,0 +1,33 @@
+#pragma once
+// Named code lists (a number per code) and validation lists (permitted values).
+
+#include <boost/unordered_map.hpp>
+#include <boost/unordered_set.hpp>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quorvane {
+
+// Value -1 marks a member without a value.
+class CodeList {
+public:
+    boost::unordered_map<std::string, int32_t> codes;
+
+    bool Contains(std::string_view code) const { return Find(code) != nullptr; }
+    // Null when the code is not a member.
+    const int32_t* Find(std::string_view code) const;
+};
+
+class ValidationList {
+public:
+    boost::unordered_set<std::string> values;
+
+    bool Contains(std::string_view value) const;
+};
+
+using CodeListTable = boost::unordered_map<std::string, CodeList>;
+using ValidationListTable = boost::unordered_map<std::string, ValidationList>;
+
+}  // namespace quorvane

@@ -1,0 +1,91 @@
+#pragma once
+// Every table the modes consult, loaded from the six enciphered data files.
+
+#include <boost/unordered_map.hpp>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/catalogue.h"
+#include "refdata/lists.h"
+
+namespace quorvane {
+
+enum class RuleKind : int {
+    DataItemInList = 0,
+    NestedDataItemInList = 1,
+    DGVPInList = 2,
+    NestedDGVPInList = 3,
+    True = 4,
+    SumListValues = 5,
+    SumDistinctValues = 6,
+    RelDataItemInList = 7,
+    AllDataItemInList = 8,
+    NextDataItemInList = 9,
+};
+
+struct RuleCondition {
+    RuleKind kind = RuleKind::True;
+    std::string item;
+    ItemKind itemKind = ItemKind::Unknown;  // catalogue kind of `item`, resolved at load
+    const CodeList* list = nullptr;
+    int32_t from = 0;  // positions count from 1
+    int32_t to = 0;
+    int16_t threshold = 0;
+};
+
+struct RuleDef {
+    std::vector<RuleCondition> conditions;
+};
+
+struct RuleOutcome {
+    std::string output;
+    std::string errorCode;
+    const RuleDef* rule = nullptr;
+};
+
+struct GateGroup {
+    const RuleDef* gate = nullptr;
+    std::vector<RuleOutcome> outcomes;
+};
+
+using GateGroups = std::vector<GateGroup>;
+using TriggerValueMap = boost::unordered_map<std::string, GateGroups>;
+using TriggerFieldMap = boost::unordered_map<std::string, TriggerValueMap>;
+
+// The load error: raised as `throw text` with one of these payloads, and let through to the host.
+namespace load_error {
+inline constexpr const char* kRuleListMissing = "InputRules - Rule list missing from list database";
+inline constexpr const char* kTriggerRuleMissing = "ImportTriggers  - Rule missing from table";
+inline constexpr const char* kCombinationRuleMissing = "ImportCombination - Rule missing from table";
+}  // namespace load_error
+
+class ReferenceData {
+public:
+    boost::unordered_map<std::string, std::string> code;
+    ValidationListTable validationLists;
+    CodeListTable lists;
+    boost::unordered_map<std::string, RuleDef> ruleDefs;
+    boost::unordered_map<std::string, TriggerFieldMap> triggers;
+    boost::unordered_map<std::string, std::vector<RuleOutcome>> combination;
+
+    // Reads the six files from `directory` (joined directly with the file names). True only when
+    // every file opened. Throws `const char*` (see load_error) on an inconsistent file.
+    bool Load(const std::string& directory, std::string_view key);
+
+    // Lookups never insert; null when absent.
+    const CodeList* FindList(std::string_view name) const;
+    const ValidationList* FindValidationList(std::string_view name) const;
+    const RuleDef* FindRule(std::string_view name) const;
+    const TriggerValueMap* FindTriggers(std::string_view table, std::string_view field) const;
+    const GateGroups* FindGroups(std::string_view table, std::string_view field, std::string_view value) const;
+    const std::vector<RuleOutcome>* FindCombination(std::string_view procedure) const;
+    const std::string* FindCode(std::string_view hrg) const;
+};
+
+// Trigger value lookup inside one table and field; null when absent.
+const GateGroups* FindGroups(const TriggerValueMap& map, std::string_view value);
+
+}  // namespace quorvane
