@@ -17,9 +17,14 @@ bool Processor::Prepare(const char* dataDirectory) {
     if (!referenceData_.Load(dataDirectory == nullptr ? std::string() : std::string(dataDirectory), DataFileKey()))
         return false;
     // Registration order: renal, non-admitted, admitted, neonatal, adult, emergency, paediatric.
+    // Registering inserts only, so a second Prepare changes nothing here.
+    RegisterModes();
     bool ok = true;
     registry_.ForEach([&](IModeProcessor& mode) { ok = mode.Prepare(referenceData_) && ok; });
     return ok;
+}
+
+void Processor::RegisterModes() {
 }
 
 }  // namespace quorvane

@@ -18,6 +18,8 @@ public:
     const ModeRegistry& Registry() const { return registry_; }
 
 private:
+    void RegisterModes();
+
     ReferenceData referenceData_;
     ModeRegistry registry_;
     // Mode processors, in the order they are built (and torn down in reverse).
