@@ -25,6 +25,8 @@ bool Processor::Prepare(const char* dataDirectory) {
 }
 
 void Processor::RegisterModes() {
+    registry_.Register(renal_);
+    registry_.Register(em_);
 }
 
 }  // namespace quorvane

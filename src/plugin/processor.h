@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "modes/em/emprocessor.h"
+#include "modes/nrd/renalprocessor.h"
 #include "plugin/iprocessor.h"
 #include "plugin/moderegistry.h"
 #include "refdata/referencedata.h"
@@ -23,6 +25,8 @@ private:
     ReferenceData referenceData_;
     ModeRegistry registry_;
     // Mode processors, in the order they are built (and torn down in reverse).
+    RenalProcessor renal_;
+    EMProcessor em_;
 };
 
 }  // namespace quorvane
