@@ -25,6 +25,7 @@ bool Processor::Prepare(const char* dataDirectory) {
 }
 
 void Processor::RegisterModes() {
+    registry_.Register(apc_);
 }
 
 }  // namespace quorvane

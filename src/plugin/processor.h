@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "modes/apc/apcprocessor.h"
 #include "plugin/iprocessor.h"
 #include "plugin/moderegistry.h"
 #include "refdata/referencedata.h"
@@ -23,6 +24,7 @@ private:
     ReferenceData referenceData_;
     ModeRegistry registry_;
     // Mode processors, in the order they are built (and torn down in reverse).
+    APCProcessor apc_;
 };
 
 }  // namespace quorvane
