@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "modes/apc/apcprocessor.h"
 #include "modes/em/emprocessor.h"
 #include "modes/nrd/renalprocessor.h"
 #include "plugin/iprocessor.h"
@@ -26,6 +27,7 @@ private:
     ModeRegistry registry_;
     // Mode processors, in the order they are built (and torn down in reverse).
     RenalProcessor renal_;
+    APCProcessor apc_;
     EMProcessor em_;
 };
 
