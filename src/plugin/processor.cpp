@@ -26,6 +26,7 @@ bool Processor::Prepare(const char* dataDirectory) {
 
 void Processor::RegisterModes() {
     registry_.Register(renal_);
+    registry_.Register(nac_);
     registry_.Register(apc_);
     registry_.Register(em_);
 }

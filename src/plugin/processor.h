@@ -5,6 +5,7 @@
 
 #include "modes/apc/apcprocessor.h"
 #include "modes/em/emprocessor.h"
+#include "modes/nac/nacprocessor.h"
 #include "modes/nrd/renalprocessor.h"
 #include "plugin/iprocessor.h"
 #include "plugin/moderegistry.h"
@@ -27,6 +28,7 @@ private:
     ModeRegistry registry_;
     // Mode processors, in the order they are built (and torn down in reverse).
     RenalProcessor renal_;
+    NACProcessor nac_;
     APCProcessor apc_;
     EMProcessor em_;
 };
