@@ -249,6 +249,24 @@ TEST_F(NACProcessorTest, ABlankFirstAttendanceIsReportedAndUngroupable) {
     EXPECT_FALSE(spell.success);
 }
 
+TEST_F(NACProcessorTest, AnAttendanceWithoutItemsGetsABlankErrorPerRequiredItem) {
+    Spell spell;
+    Episode& episode = spell.episodes.emplace_back();
+    ASSERT_TRUE(processor_.GroupSpell(spell));
+    std::vector<std::string> fields;
+    for (const GroupingError& error : episode.errors) {
+        EXPECT_EQ(error.messageCode, MessageCode::Blank);
+        fields.push_back(error.field);
+    }
+    EXPECT_EQ(fields, (std::vector<std::string>{"Age", "SEX", "MAINSPEF", "TRETSPEF", "FIRSTATT"}));
+    EXPECT_TRUE(episode.Array("Procedure").empty());
+    EXPECT_EQ(episode.FindArray("UnbundledHRG"), nullptr);
+    EXPECT_EQ(ItemOr(episode, "HRG"), "UZ01Z");
+    EXPECT_EQ(ItemOr(episode, "GroupingMethodFlag"), "U");
+    EXPECT_EQ(ItemOr(episode, "ALT_HRG"), "");
+    EXPECT_FALSE(spell.success);
+}
+
 TEST_F(NACProcessorTest, HundredsOfProceduresAreEachUnbundled) {
     Spell spell;
     Episode& episode = Attendance(spell, TextList(400, "b01"));

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "modes/modetestdata.h"
 
 namespace quorvane {
@@ -115,6 +118,20 @@ TEST_F(RenalProcessorTest, ALowerCaseVirusValueIsValidatedAfterUpperCasing) {
     EXPECT_EQ(episode.errors[0].field, "HCV");
     EXPECT_EQ(episode.errors[0].value, "Q");
     EXPECT_EQ(ItemOr(episode, "HRG"), "UZ01Z");
+}
+
+TEST_F(RenalProcessorTest, ARecordWithoutItemsGetsABlankErrorPerRequiredItem) {
+    Episode& episode = spell_.episodes.emplace_back();
+    ASSERT_TRUE(processor_.GroupSpell(spell_));
+    std::vector<std::string> fields;
+    for (const GroupingError& error : episode.errors) {
+        EXPECT_EQ(error.messageCode, MessageCode::Blank);
+        fields.push_back(error.field);
+    }
+    EXPECT_EQ(fields, (std::vector<std::string>{"Age", "RenalMod", "RenalSite"}));
+    EXPECT_EQ(episode.Array("RenalBBV"), (TextList{"", "", ""}));
+    EXPECT_EQ(ItemOr(episode, "HRG"), "UZ01Z");
+    EXPECT_FALSE(spell_.success);
 }
 
 TEST_F(RenalProcessorTest, ASpellWithoutEpisodesIsGroupedButUnsuccessful) {
