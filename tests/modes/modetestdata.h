@@ -1,6 +1,8 @@
 #pragma once
 // Reference data built in memory for the mode tests: lists, rules and trigger rows.
 
+#include <gtest/gtest.h>
+
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -59,6 +61,17 @@ inline void AddApproachSite(ReferenceData& data) {
 inline std::string ItemOr(const ItemRecord& record, const char* name, const char* absent = "<absent>") {
     const std::string* value = record.FindItem(name);
     return value == nullptr ? absent : *value;
+}
+
+// The mode's own "PLUGIN" error, the only error on the spell.
+inline void ExpectPluginError(const Spell& spell, const char* text) {
+    ASSERT_EQ(spell.errors.size(), 1u);
+    const GroupingError& error = spell.errors[0];
+    EXPECT_EQ(error.field, "PLUGIN");
+    EXPECT_EQ(error.value, text);
+    EXPECT_EQ(error.messageCode, MessageCode::CustomText);
+    EXPECT_EQ(error.index, "");
+    EXPECT_EQ(error.section, ErrorSection::Episode);
 }
 
 }  // namespace quorvane::testdata

@@ -290,12 +290,7 @@ TEST(NACProcessor, NeverPreparedAnswersWithThePluginError) {
     spell.episodes.emplace_back().Array("Procedure") = {"A01"};
     EXPECT_FALSE(processor.GroupSpell(spell));
     EXPECT_FALSE(spell.success);
-    ASSERT_EQ(spell.errors.size(), 1u);
-    EXPECT_EQ(spell.errors[0].field, "PLUGIN");
-    EXPECT_EQ(spell.errors[0].value, "NAC Processor has not been initalised");
-    EXPECT_EQ(spell.errors[0].messageCode, MessageCode::CustomText);
-    EXPECT_EQ(spell.errors[0].index, "");
-    EXPECT_EQ(spell.errors[0].section, ErrorSection::Episode);
+    ExpectPluginError(spell, "NAC Processor has not been initalised");
     EXPECT_EQ(spell.episodes[0].FindItem("HRG"), nullptr);
 }
 

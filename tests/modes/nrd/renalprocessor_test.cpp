@@ -157,12 +157,7 @@ TEST(RenalProcessor, WithoutItsHrgTableTheModeAnswersWithThePluginError) {
         episode.Item("RenalMod") = "HD";
         EXPECT_FALSE(processor->GroupSpell(spell));
         EXPECT_FALSE(spell.success);
-        ASSERT_EQ(spell.errors.size(), 1u);
-        EXPECT_EQ(spell.errors[0].field, "PLUGIN");
-        EXPECT_EQ(spell.errors[0].value, "Renal Processor has not been initalised");
-        EXPECT_EQ(spell.errors[0].messageCode, MessageCode::CustomText);
-        EXPECT_EQ(spell.errors[0].index, "");
-        EXPECT_EQ(spell.errors[0].section, ErrorSection::Episode);
+        ExpectPluginError(spell, "Renal Processor has not been initalised");
         EXPECT_EQ(episode.FindItem("HRG"), nullptr);
         EXPECT_TRUE(processor->GetInputEpisodeFields()->empty());
     }
