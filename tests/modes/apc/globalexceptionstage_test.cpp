@@ -55,7 +55,8 @@ TEST(GlobalExceptionStage, NothingWithoutAHoldingOutcomeOrItsTable) {
     GlobalExceptionStage failed;
     ASSERT_TRUE(failed.Prepare(data.approachSite, data.data));
     EXPECT_FALSE(failed.Prepare(otherValue.approachSite, otherValue.data));
-    const std::pair<const GlobalExceptionStage*, const char*> cases[] = {{&prepared, "1"}, {&never, "2"}, {&failed, "2"}};
+    const std::pair<const GlobalExceptionStage*, const char*> cases[] = {
+        {&prepared, "1"}, {&never, "2"}, {&failed, "2"}};
     for (const auto& [stage, sex] : cases) {
         ItemRecord record;
         record.Item("SEX") = sex;
