@@ -90,7 +90,7 @@ bool UnbundledStage::Apply(ItemRecord& record) const {
     bool specialtyPending = true;
     for (std::size_t position = 0; position < procedures.size(); ++position) {
         if (procedures[position].empty()) continue;
-        SetTrigger(record, "Procedure", position);
+        SetTriggerPos(record, position);
         for (const Family& family : firstFamilies_) {
             if (const OutcomeRef match = Match(record, *family.triggers, procedures[position])) {
                 grouped = RecordMatch(record, procedures, position, family, match, true) && grouped;
