@@ -14,8 +14,8 @@ using testing::AddEpisode;
 using testing::APCData;
 
 const FieldList kInputEpisodeFields = {
-    "PROCODET", "Age",     "SEX",      "CLASSPAT",  "ADMISORC",  "ADMIMETH",         "DISDEST",            "DISMETH",
-    "EpiDur",   "MAINSPEF", "NEOCARE", "TRETSPEF",  "Diagnosis", "Procedure",        "CRITICALCAREDAYS",   "REHABILITATIONDAYS",
+    "PROCODET", "Age",      "SEX",     "CLASSPAT", "ADMISORC",  "ADMIMETH",  "DISDEST",          "DISMETH",
+    "EpiDur",   "MAINSPEF", "NEOCARE", "TRETSPEF", "Diagnosis", "Procedure", "CRITICALCAREDAYS", "REHABILITATIONDAYS",
     "SPCDAYS"};
 const FieldList kOutputSpellFields = {"HRG",    "GroupingMethodFlag", "DGVP", "PDiag",        "SDiag",    "EpiCount",
                                       "EpiDur", "CRITICALCAREDAYS",   "PBC",  "UnbundledHRG", "SpellSSC", "BP"};
