@@ -42,13 +42,6 @@ private:
     std::string error_;
 };
 
-// The class's type information lives in the plug-in, which this test loads instead of linking, so
-// the sanitizer's dynamic type check cannot run on calls through the interface.
-__attribute__((no_sanitize("vptr"))) int32_t ProcessThroughInterface(IProcessor* processor, const char* request,
-                                                                      char* buffer, uint64_t capacity) {
-    return processor->Process(0, request, buffer, capacity);
-}
-
 const Library& Plugin() {
     static const Library library;
     return library;
@@ -113,10 +106,10 @@ TEST_F(Exports, UnpreparedPluginAnswersWithTheUnknownMethodError) {
     // The instance answers the same through the interface class.
     std::string buffer(4096, 'x');
     IProcessor* processor = Get<decltype(GetPlugin)>("GetPlugin")();
-    EXPECT_EQ(ProcessThroughInterface(processor, R"({"Group":"APC","Spell":{}})", buffer.data(), buffer.size()),
+    EXPECT_EQ(processor->Process(0, R"({"Group":"APC","Spell":{}})", buffer.data(), buffer.size()),
               static_cast<int32_t>(expected.size() + 1));
     EXPECT_EQ(buffer.c_str(), expected);
-    EXPECT_EQ(ProcessThroughInterface(processor, R"({"Group":"APC"})", buffer.data(), 255), 0);
+    EXPECT_EQ(processor->Process(0, R"({"Group":"APC"})", buffer.data(), 255), 0);
 
     const std::string schema = R"({"SchemaHeader":{"Format":"SpellEpisode","Version":"1.4"},"SpellEpisode":{"Modes":[]}})";
     EXPECT_EQ(Get<decltype(CS_GetSchema)>("CS_GetSchema")(buffer.data(), buffer.size()),
