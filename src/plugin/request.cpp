@@ -59,6 +59,7 @@ int32_t Respond(const ModeRegistry& registry, const char* request, char* buffer,
     const rapidjson::Value* group = FindMember(document, "Group");
     if (group == nullptr || !group->IsString()) return WriteEmptyObject(buffer, capacity);
 
+    // "MaxErrors" is accepted and limits nothing.
     const IModeProcessor* mode = registry.Find({group->GetString(), group->GetStringLength()});
     Spell spell;
     // A missing "Spell", or one that is not an object, is an empty spell.
