@@ -10,9 +10,7 @@
 #endif
 
 namespace quorvane {
-namespace {
 
-// Directory of the module this code is linked into, with its trailing separator; empty when unknown.
 std::string ModuleDirectory() {
     std::string path;
 #ifdef _WIN32
@@ -32,8 +30,6 @@ std::string ModuleDirectory() {
 #endif
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
-
-}  // namespace
 
 std::optional<std::string> DataFileKeyFromIni(const std::string& path) {
     constexpr std::string_view kPrefix = "DataFileKey=";
