@@ -20,6 +20,18 @@ void StoreLittleEndian(uint32_t value, unsigned char* bytes) {
     bytes[3] = static_cast<unsigned char>(value >> 24);
 }
 
+// Applies `operation` to every 8-byte block in place, each half read and stored little-endian.
+template <class Operation>
+void ForEachBlock(unsigned char* data, size_t blocks, Operation operation) {
+    for (size_t b = 0; b < blocks; ++b, data += 8) {
+        uint32_t left = LoadLittleEndian(data);
+        uint32_t right = LoadLittleEndian(data + 4);
+        operation(left, right);
+        StoreLittleEndian(left, data);
+        StoreLittleEndian(right, data + 4);
+    }
+}
+
 }  // namespace
 
 void Blowfish::SetKey(std::string_view key) {
@@ -79,23 +91,11 @@ void Blowfish::DecryptBlock(uint32_t& left, uint32_t& right) const {
 }
 
 void Blowfish::DecryptLittleEndian(unsigned char* data, size_t blocks) const {
-    for (size_t b = 0; b < blocks; ++b, data += 8) {
-        uint32_t left = LoadLittleEndian(data);
-        uint32_t right = LoadLittleEndian(data + 4);
-        DecryptBlock(left, right);
-        StoreLittleEndian(left, data);
-        StoreLittleEndian(right, data + 4);
-    }
+    ForEachBlock(data, blocks, [this](uint32_t& left, uint32_t& right) { DecryptBlock(left, right); });
 }
 
 void Blowfish::EncryptLittleEndian(unsigned char* data, size_t blocks) const {
-    for (size_t b = 0; b < blocks; ++b, data += 8) {
-        uint32_t left = LoadLittleEndian(data);
-        uint32_t right = LoadLittleEndian(data + 4);
-        EncryptBlock(left, right);
-        StoreLittleEndian(left, data);
-        StoreLittleEndian(right, data + 4);
-    }
+    ForEachBlock(data, blocks, [this](uint32_t& left, uint32_t& right) { EncryptBlock(left, right); });
 }
 
 }  // namespace quorvane

@@ -5,28 +5,29 @@
 namespace quorvane {
 namespace {
 
-unsigned char* Bytes(std::string& text) { return reinterpret_cast<unsigned char*>(text.data()); }
+// A trailing part block is worked on zero-filled (as the reader's fresh buffer is) and cut back.
+std::string Transform(std::string_view input, std::string_view key, size_t keptSize, bool encipher) {
+    Blowfish cipher;
+    cipher.SetKey(key);
+    std::string image(input);
+    image.resize((input.size() + 7) / 8 * 8, '\0');
+    unsigned char* bytes = reinterpret_cast<unsigned char*>(image.data());
+    if (encipher)
+        cipher.EncryptLittleEndian(bytes, image.size() / 8);
+    else
+        cipher.DecryptLittleEndian(bytes, image.size() / 8);
+    image.resize(keptSize);
+    return image;
+}
 
 }  // namespace
 
 std::string EncipherDataFile(std::string_view plain, std::string_view key) {
-    Blowfish cipher;
-    cipher.SetKey(key);
-    std::string image(plain);
-    image.resize((image.size() + 7) / 8 * 8, '\0');
-    cipher.EncryptLittleEndian(Bytes(image), image.size() / 8);
-    return image;
+    return Transform(plain, key, (plain.size() + 7) / 8 * 8, true);
 }
 
 std::string DecipherDataFile(std::string_view cipherText, std::string_view key) {
-    Blowfish cipher;
-    cipher.SetKey(key);
-    std::string image(cipherText);
-    // A trailing part block is deciphered zero-filled, as the reader does with a fresh buffer.
-    image.resize((cipherText.size() + 7) / 8 * 8, '\0');
-    cipher.DecryptLittleEndian(Bytes(image), image.size() / 8);
-    image.resize(cipherText.size());
-    return image;
+    return Transform(cipherText, key, cipherText.size(), false);
 }
 
 }  // namespace quorvane

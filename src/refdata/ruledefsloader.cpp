@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "model/numbers.h"
-#include "refdata/encryptedcsvreader.h"
 #include "refdata/loaders.h"
+#include "refdata/rowreader.h"
 
 namespace quorvane {
 namespace {
@@ -47,13 +47,10 @@ struct CarriedColumns {
 
 bool LoadRuleDefs(ReferenceData& data, const std::string& path, std::string_view key) {
     data.ruleDefs.clear();
-    EncryptedCsvReader reader;
-    if (!reader.Open(path, key)) return false;
     CarriedColumns carried;
-    while (reader.NextRecord() == 7) {
-        const auto& fields = reader.Fields();
+    return ReadRows(path, key, {}, FieldCount(7), [&](const std::vector<std::string>& fields) {
         const std::optional<RuleKind> kind = ParseKind(fields[1]);
-        if (!kind || fields[0].empty()) continue;
+        if (!kind || fields[0].empty()) return;
 
         RuleCondition condition;
         condition.kind = *kind;
@@ -82,8 +79,7 @@ bool LoadRuleDefs(ReferenceData& data, const std::string& path, std::string_view
         }
         condition.list = carried.list;
         data.ruleDefs[fields[0]].conditions.push_back(std::move(condition));
-    }
-    return true;
+    });
 }
 
 }  // namespace quorvane

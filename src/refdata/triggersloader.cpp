@@ -1,5 +1,5 @@
-#include "refdata/encryptedcsvreader.h"
 #include "refdata/loaders.h"
+#include "refdata/rowreader.h"
 
 namespace quorvane {
 namespace {
@@ -10,11 +10,9 @@ bool StartsWith(const std::string& text, std::string_view prefix) { return text.
 
 bool LoadTriggers(ReferenceData& data, const std::string& path, std::string_view key) {
     data.triggers.clear();
-    EncryptedCsvReader reader;
-    if (!reader.Open(path, key, ReaderOptions{true})) return false;
-    while (reader.NextRecord() >= 8) {
-        const auto& fields = reader.Fields();
-        if (fields[4].empty()) continue;
+    const auto atLeastEight = [](int count) { return count >= 8; };
+    return ReadRows(path, key, ReaderOptions{true}, atLeastEight, [&](const std::vector<std::string>& fields) {
+        if (fields[4].empty()) return;
         const RuleDef* rule = data.FindRule(fields[3]);
         const RuleDef* gate = data.FindRule(fields[6]);
         if (rule == nullptr || gate == nullptr) throw load_error::kTriggerRuleMissing;
@@ -23,8 +21,7 @@ bool LoadTriggers(ReferenceData& data, const std::string& path, std::string_view
         GateGroups& groups = data.triggers[fields[0]][combinationField ? std::string("OPCS") : fields[1]][fields[2]];
         if (groups.empty() || groups.back().gate != gate) groups.push_back(GateGroup{gate, {}});
         groups.back().outcomes.push_back(RuleOutcome{fields[4], fields[7], rule});
-    }
-    return true;
+    });
 }
 
 }  // namespace quorvane
