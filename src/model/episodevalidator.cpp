@@ -2,13 +2,15 @@
 
 #include <string>
 
+#include "refdata/textlookup.h"
+
 namespace quorvane {
 
 bool EpisodeValidator::AddField(std::string_view name, std::string_view listName, bool optional,
                                 std::string_view replacement, std::string_view errorField, std::string_view flagItem) {
     const ValidationList* list = nullptr;
     if (!listName.empty()) {
-        auto it = lists_->find(std::string(listName));
+        auto it = FindText(*lists_, listName);
         if (it == lists_->end()) return false;
         list = &it->second;
     }
