@@ -4,6 +4,7 @@
 #include <string>
 
 #include "apcdata.h"
+#include "itemview.h"
 #include "modes/apc/apcprocessor.h"
 
 namespace quorvane {
@@ -11,18 +12,9 @@ namespace {
 
 using testing::AddEpisode;
 using testing::APCData;
-
-using Text = std::optional<std::string>;  // none: the item is absent
-
-Text ItemOf(const ItemRecord& record, const char* name) {
-    const std::string* value = record.FindItem(name);
-    return value == nullptr ? Text() : Text(*value);
-}
-
-TextList ArrayOf(const ItemRecord& record, const char* name) {
-    const TextList* values = record.FindArray(name);
-    return values == nullptr ? TextList{"(absent)"} : *values;
-}
+using testing::ArrayOf;
+using testing::ItemOf;
+using testing::Text;
 
 bool HasError(const ItemRecord& record, MessageCode code) {
     for (const GroupingError& error : record.errors)

@@ -7,20 +7,16 @@
 #include "modes/apc/derivediagnosiscc.h"
 #include "modes/apc/derivepatientsummary.h"
 #include "modes/apc/pbcstage.h"
+#include "itemview.h"
 #include "stagedata.h"
 
 namespace quorvane {
 namespace {
 
 using testing::Condition;
+using testing::ItemOf;
 using testing::StageData;
-
-using Text = std::optional<std::string>;  // none: the item is absent
-
-Text ItemOf(const ItemRecord& record, const char* name) {
-    const std::string* value = record.FindItem(name);
-    return value == nullptr ? Text() : Text(*value);
-}
+using testing::Text;
 
 TEST(DeriveDiagnosisCC, LeavesOutTheLaterCodesOfThePrimaryCategory) {
     struct Case {
