@@ -100,15 +100,20 @@ void APCProcessor::GroupEpisode(Episode& episode) const {
     const bool unbundled = p.unbundled.Apply(episode);
     p.spc.Apply(episode);
     p.trauma.Apply(episode);
-    p.burns.Apply(episode);
-    p.procedureCheck.Apply(episode);
-    p.globalException.Apply(episode);
-    p.diagnosisCheck.Apply(episode);
-    SelectHrg(episode);
+    ChooseHrg(episode);
     p.episodePbc.Apply(episode);
 
     episode.success = unbundled && prepared && episode.errors.empty();
     if (!episode.success) MarkUngroupable(episode);
+}
+
+void APCProcessor::ChooseHrg(ItemRecord& record) const {
+    const Prepared& p = prepared_;
+    p.burns.Apply(record);
+    p.procedureCheck.Apply(record);
+    p.globalException.Apply(record);
+    p.diagnosisCheck.Apply(record);
+    SelectHrg(record);
 }
 
 bool APCProcessor::SpellValid(Spell& spell) const {
@@ -162,11 +167,7 @@ void APCProcessor::GroupWholeSpell(Spell& spell) const {
     p.spellGrouping.Apply(spell);
     DeriveDiagnosisCC(spell);
     if (!spell.episodes.empty() && spell.episodes.front().HasItem("TraumaHRG")) p.trauma.Apply(spell);
-    p.burns.Apply(spell);
-    p.procedureCheck.Apply(spell);
-    p.globalException.Apply(spell);
-    p.diagnosisCheck.Apply(spell);
-    SelectHrg(spell);
+    ChooseHrg(spell);
     p.spellPbc.Apply(spell);
     spell.errors.erase(std::remove_if(spell.errors.begin(), spell.errors.end(), EpisodeLevelCodingError),
                        spell.errors.end());

@@ -39,11 +39,12 @@ constexpr EpisodeFieldRule kEpisodeRules[] = {
 constexpr const char* kConsistentItems[] = {"SEX", "CLASSPAT", "ADMIMETH", "ADMISORC"};
 
 constexpr const char* kInputEpisodeFields[] = {
-    "PROCODET", "Age",     "SEX",      "CLASSPAT",  "ADMISORC",  "ADMIMETH",         "DISDEST",            "DISMETH",
-    "EpiDur",   "MAINSPEF", "NEOCARE", "TRETSPEF",  "Diagnosis", "Procedure",        "CRITICALCAREDAYS",   "REHABILITATIONDAYS",
+    "PROCODET", "Age",      "SEX",     "CLASSPAT", "ADMISORC",  "ADMIMETH",  "DISDEST",          "DISMETH",
+    "EpiDur",   "MAINSPEF", "NEOCARE", "TRETSPEF", "Diagnosis", "Procedure", "CRITICALCAREDAYS", "REHABILITATIONDAYS",
     "SPCDAYS"};
-constexpr const char* kOutputSpellFields[] = {"HRG", "GroupingMethodFlag", "DGVP", "PDiag",        "SDiag",    "EpiCount",
-                                              "EpiDur", "CRITICALCAREDAYS", "PBC", "UnbundledHRG", "SpellSSC", "BP"};
+constexpr const char* kOutputSpellFields[] = {"HRG",   "GroupingMethodFlag", "DGVP",     "PDiag",
+                                              "SDiag", "EpiCount",           "EpiDur",   "CRITICALCAREDAYS",
+                                              "PBC",   "UnbundledHRG",       "SpellSSC", "BP"};
 constexpr const char* kOutputEpisodeFields[] = {"HRG",    "GroupingMethodFlag", "DGVP",         "PBC",
                                                 "EpiDur", "SpellReportFlag",    "UnbundledHRG", "SSC"};
 

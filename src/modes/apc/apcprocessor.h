@@ -69,6 +69,8 @@ private:
     void FillFieldLists();
 
     void GroupEpisode(Episode& episode) const;
+    // The burns, procedure, global exception and diagnosis routes, then the choice among them.
+    void ChooseHrg(ItemRecord& record) const;
     bool SpellValid(Spell& spell) const;
     void GroupOneEpisodeSpell(Spell& spell) const;
     void GroupWholeSpell(Spell& spell) const;

@@ -17,9 +17,7 @@ bool BpStage::Apply(ItemRecord& record) const {
     if (hrg.empty()) return true;
     // The trigger is the HRG itself, a single value rather than an array element.
     SetTrigger(record, "HRG7", 0);
-    const GateGroups* groups = FindGroups(*triggers_, hrg);
-    if (groups == nullptr) return true;
-    if (const OutcomeRef match = FindOutcome(*approachSite_, record, *groups, false))
+    if (const OutcomeRef match = MatchTrigger(*approachSite_, record, *triggers_, hrg, false))
         record.Array("BP").push_back(match.outcome->output);
     return true;
 }

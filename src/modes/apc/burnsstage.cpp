@@ -19,13 +19,12 @@ bool BurnsStage::Apply(ItemRecord& record) const {
     const RuleOutcome& outcome = *match.outcome;
     record.Item("BurnHRG") = outcome.output;
     if (BeginsWithU(outcome.output)) {
-        if (outcome.errorCode == "UZ15") record.AddError(MakeError("Diagnosis", "", MessageCode::UZ15, ErrorSection::Episode));
+        if (outcome.errorCode == "UZ15")
+            record.AddError(MakeError("Diagnosis", "", MessageCode::UZ15, ErrorSection::Episode));
         return true;
     }
     // For an ordinary HRG the error code column names the entry that refines it.
-    const auto entry = refinements_->find(outcome.errorCode);
-    if (entry == refinements_->end()) return true;
-    const OutcomeRef refined = FindOutcome(*approachSite_, record, entry->second, false);
+    const OutcomeRef refined = MatchTrigger(*approachSite_, record, *refinements_, outcome.errorCode, false);
     if (refined) record.Item("BurnHRG") = refined.outcome->output;
     return true;
 }

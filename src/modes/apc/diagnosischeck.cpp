@@ -31,11 +31,8 @@ bool DiagnosisCheck::Apply(ItemRecord& record) const {
     const TextList& diagnoses = record.Array("Diagnosis");
     if (diagnoses.empty()) return false;
     const std::string& primary = diagnoses.front();
-    const auto entry = triggers_->find(primary);
     SetTrigger(record, "Diagnosis", 0);
-    if (entry == triggers_->end()) return true;
-
-    const OutcomeRef match = FindOutcome(*approachSite_, record, entry->second, false);
+    const OutcomeRef match = MatchTrigger(*approachSite_, record, *triggers_, primary, false);
     if (!match) return true;
     const RuleOutcome& outcome = *match.outcome;
     if (!record.HasItem("DiagHRG")) record.Item("DiagHRG") = outcome.output;

@@ -2,16 +2,19 @@
 
 #include <string>
 
+#include "modes/apc/stagesupport.h"
+
 namespace quorvane {
 
 namespace {
 
 constexpr const char* kUnknownCategory = "PBC02U1";
 
-std::string_view KeyOf(ItemRecord& record, PbcStage::Key key) {
+const std::string& KeyOf(ItemRecord& record, PbcStage::Key key) {
+    static const std::string kNone;
     if (key == PbcStage::Key::SpellPDiag) return record.Item("PDiag");
     const TextList& diagnoses = record.Array("Diagnosis");
-    return diagnoses.empty() ? std::string_view() : std::string_view(diagnoses.front());
+    return diagnoses.empty() ? kNone : diagnoses.front();
 }
 
 }  // namespace
@@ -24,14 +27,12 @@ bool PbcStage::Prepare(const ApproachSiteLists& approachSite, const ReferenceDat
 }
 
 bool PbcStage::Apply(ItemRecord& record) const {
-    const std::string_view key = KeyOf(record, key_);
+    const std::string& key = KeyOf(record, key_);
     if (key.empty() || !prepared_) {
         record.items.try_emplace("PBC", kUnknownCategory);
         return false;
     }
-    const GateGroups* groups = FindGroups(*triggers_, key);
-    const OutcomeRef match = groups != nullptr ? FindOutcome(*approachSite_, record, *groups, false) : OutcomeRef();
-    if (match)
+    if (const OutcomeRef match = MatchTrigger(*approachSite_, record, *triggers_, key, false))
         record.items.try_emplace("PBC", "PBC" + match.outcome->output);
     else
         record.items.try_emplace("PBC", kUnknownCategory);

@@ -19,13 +19,10 @@ bool ProcedureCheck::Apply(ItemRecord& record) const {
     if (dominant == procedures.size()) return false;
 
     const std::string& code = procedures[dominant];
-    const auto entry = triggers_->find(code);
     record.Item("DGVP") = code;
     SetTrigger(record, "Procedure", dominant);
-    if (entry == triggers_->end()) return false;
-
     // The dominant-procedure variant: the rules' "Procedure" conditions pass over the trigger itself.
-    const OutcomeRef match = FindOutcome(*approachSite_, record, entry->second, true);
+    const OutcomeRef match = MatchTrigger(*approachSite_, record, *triggers_, code, true);
     if (!match) return false;
     record.Item("ProcHRG") = match.outcome->output;
     const std::string& errorCode = match.outcome->errorCode;

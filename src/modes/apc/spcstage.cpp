@@ -1,5 +1,6 @@
 #include "modes/apc/spcstage.h"
 
+#include "modes/apc/stagesupport.h"
 #include "modes/apc/unbundledsupport.h"
 
 namespace quorvane {
@@ -23,13 +24,9 @@ bool SpcStage::Prepare(const ApproachSiteLists& approachSite, const ReferenceDat
 bool SpcStage::Apply(ItemRecord& record) const {
     if (!prepared_) return false;
     const std::string_view days = DayCount(record, "SPCDAYS");
-    OutcomeRef match;
-    if (const GateGroups* groups = FindGroups(*bySpecialty_, record.Item("TRETSPEF")))
-        match = FindOutcome(*approachSite_, record, *groups, false);
-    if (!match) {
-        if (const GateGroups* groups = FindGroups(*fallback_, "SPC3"))
-            match = FindOutcome(*approachSite_, record, *groups, false);
-    }
+    static const std::string kFallbackKey = "SPC3";
+    OutcomeRef match = MatchTrigger(*approachSite_, record, *bySpecialty_, record.Item("TRETSPEF"), false);
+    if (!match) match = MatchTrigger(*approachSite_, record, *fallback_, kFallbackKey, false);
     if (match && match.outcome->output != kNoHrg) AppendWithDays(record, match.outcome->output, days);
     return true;
 }

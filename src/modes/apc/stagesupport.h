@@ -1,13 +1,15 @@
 #pragma once
-// Small helpers the grouping stages share: the trigger items and the error-HRG test.
+// Small helpers the grouping stages share: the trigger items, trigger matching, ranks and the error-HRG test.
 
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "model/records.h"
 #include "refdata/lists.h"
+#include "refdata/ruleengine.h"
 
 namespace quorvane {
 
@@ -37,6 +39,14 @@ inline std::size_t HighestRanked(const TextList& codes, const CodeList& ranks) {
         }
     }
     return best;
+}
+
+// The outcome that the gate groups of `value` give; none when the value has no entry.
+inline OutcomeRef MatchTrigger(const ApproachSiteLists& approachSite, ItemRecord& record,
+                               const TriggerValueMap& triggers, const std::string& value, bool useDgvp) {
+    const auto entry = triggers.find(value);
+    if (entry == triggers.end()) return OutcomeRef();
+    return FindOutcome(approachSite, record, entry->second, useDgvp);
 }
 
 // Outputs of the reference tables that begin with "U" are error HRGs.

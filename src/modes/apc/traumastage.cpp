@@ -17,10 +17,8 @@ bool TraumaStage::Apply(ItemRecord& record) const {
     if (!prepared_) return false;
     const TextList& diagnoses = record.Array("Diagnosis");
     if (diagnoses.empty()) return false;
-    const auto diagnosisEntry = diagnosisTriggers_->find(diagnoses.front());
     SetTrigger(record, "Diagnosis", 0);
-    if (diagnosisEntry == diagnosisTriggers_->end()) return true;
-    const OutcomeRef byDiagnosis = FindOutcome(*approachSite_, record, diagnosisEntry->second, false);
+    const OutcomeRef byDiagnosis = MatchTrigger(*approachSite_, record, *diagnosisTriggers_, diagnoses.front(), false);
     if (!byDiagnosis) return true;
     record.Item("TraumaHRG") = byDiagnosis.outcome->output;
 
@@ -31,9 +29,7 @@ bool TraumaStage::Apply(ItemRecord& record) const {
     const std::string& procedure = procedures[dominant];
     record.Item("DomTraumaProcedure") = procedure;
     SetTrigger(record, "Procedure", dominant);
-    const auto procedureEntry = procedureTriggers_->find(procedure);
-    if (procedureEntry == procedureTriggers_->end()) return true;
-    const OutcomeRef byProcedure = FindOutcome(*approachSite_, record, procedureEntry->second, false);
+    const OutcomeRef byProcedure = MatchTrigger(*approachSite_, record, *procedureTriggers_, procedure, false);
     if (byProcedure) record.Item("TraumaHRG") = byProcedure.outcome->output;
     return true;
 }

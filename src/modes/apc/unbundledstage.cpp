@@ -42,26 +42,21 @@ bool UnbundledStage::Prepare(const ApproachSiteLists& approachSite, const CodeDe
     return true;
 }
 
-OutcomeRef UnbundledStage::Match(ItemRecord& record, const TriggerValueMap& triggers, std::string_view code) const {
-    const GateGroups* groups = FindGroups(triggers, code);
-    return groups != nullptr ? FindOutcome(*approachSite_, record, *groups, false) : OutcomeRef();
-}
-
-bool UnbundledStage::RecordMatch(ItemRecord& record, TextList& procedures, std::size_t position,
-                                 const Family& family, const OutcomeRef& match, bool firstFamily) const {
+bool UnbundledStage::RecordMatch(ItemRecord& record, TextList& procedures, std::size_t position, const Family& family,
+                                 const OutcomeRef& match, bool firstFamily) const {
     const RuleOutcome& outcome = *match.outcome;
     const std::string code = procedures[position];
     bool grouped = true;
     if (outcome.output == kErrorHrg) {
         grouped = false;
         record.Array("UnbundledHRG").emplace_back(kErrorHrg);
-        if (firstFamily) {
-            const auto position32 = static_cast<int32_t>(position);
-            if (outcome.errorCode == "UZ05")
-                record.AddError(MakeIndexedError("Procedure", code, position32, MessageCode::UZ05, ErrorSection::Episode));
-            else if (outcome.errorCode == "UZ06")
-                record.AddError(MakeIndexedError("Procedure", code, position32, MessageCode::UZ06, ErrorSection::Episode));
-        }
+        const MessageCode error = !firstFamily                  ? MessageCode::None
+                                  : outcome.errorCode == "UZ05" ? MessageCode::UZ05
+                                  : outcome.errorCode == "UZ06" ? MessageCode::UZ06
+                                                                : MessageCode::None;
+        if (error != MessageCode::None)
+            record.AddError(
+                MakeIndexedError("Procedure", code, static_cast<int32_t>(position), error, ErrorSection::Episode));
     } else if (family.withRehabilitationDays) {
         AppendWithDays(record, outcome.output, DayCount(record, "REHABILITATIONDAYS"));
     } else {
@@ -75,7 +70,7 @@ bool UnbundledStage::RecordMatch(ItemRecord& record, TextList& procedures, std::
 
 bool UnbundledStage::MatchSpecialty(ItemRecord& record) const {
     if (specialty_ == nullptr) return true;
-    const OutcomeRef match = Match(record, *specialty_, record.Item("TRETSPEF"));
+    const OutcomeRef match = MatchTrigger(*approachSite_, record, *specialty_, record.Item("TRETSPEF"), false);
     if (!match) return true;
     record.Array("UnbundledHRG").push_back(match.outcome->output);
     return match.outcome->output != kErrorHrg;
@@ -90,9 +85,10 @@ bool UnbundledStage::Apply(ItemRecord& record) const {
     bool specialtyPending = true;
     for (std::size_t position = 0; position < procedures.size(); ++position) {
         if (procedures[position].empty()) continue;
-        SetTrigger(record, "Procedure", position);
+        SetTriggerPos(record, position);
         for (const Family& family : firstFamilies_) {
-            if (const OutcomeRef match = Match(record, *family.triggers, procedures[position])) {
+            if (const OutcomeRef match =
+                    MatchTrigger(*approachSite_, record, *family.triggers, procedures[position], false)) {
                 grouped = RecordMatch(record, procedures, position, family, match, true) && grouped;
                 break;
             }
@@ -102,7 +98,8 @@ bool UnbundledStage::Apply(ItemRecord& record) const {
             specialtyPending = false;
         }
         for (const Family& family : secondFamilies_) {
-            if (const OutcomeRef match = Match(record, *family.triggers, procedures[position])) {
+            if (const OutcomeRef match =
+                    MatchTrigger(*approachSite_, record, *family.triggers, procedures[position], false)) {
                 grouped = RecordMatch(record, procedures, position, family, match, false) && grouped;
                 break;
             }

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstddef>
-#include <string_view>
 
 #include "model/records.h"
 #include "modes/apc/codedeletelogic.h"
@@ -31,7 +30,6 @@ private:
     template <std::size_t N>
     static bool TakeFamilies(const ReferenceData& data, const char* const (&names)[N], std::array<Family, N>& families);
 
-    OutcomeRef Match(ItemRecord& record, const TriggerValueMap& triggers, std::string_view code) const;
     // Records the entry of a matched procedure and blanks what the match covers; false for the error HRG.
     bool RecordMatch(ItemRecord& record, TextList& procedures, std::size_t position, const Family& family,
                      const OutcomeRef& match, bool firstFamily) const;
