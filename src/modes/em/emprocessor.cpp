@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "modes/apc/stagesupport.h"
+
 namespace quorvane {
 namespace {
 
@@ -82,9 +84,7 @@ void EMProcessor::ChooseFromPairings(Episode& episode) const {
         for (const std::string& treatment : treat) {
             key.resize(stem);
             key.append(treatment);
-            auto entry = combinations_->find(key);
-            if (entry == combinations_->end()) continue;
-            OutcomeRef found = FindOutcome(approachSite_, episode, entry->second, false);
+            const OutcomeRef found = MatchTrigger(approachSite_, episode, *combinations_, key, false);
             if (!found) continue;
             const std::string& output = found.outcome->output;
             // Byte-wise: among equal HRGs the earliest pairing stays recorded.
@@ -99,9 +99,7 @@ void EMProcessor::ChooseFromPairings(Episode& episode) const {
 
 void EMProcessor::ApplyPatientGroup(Episode& episode) const {
     if (!episode.errors.empty() || episode.Item("HRG").empty() || patientGroups_ == nullptr) return;
-    const GateGroups* groups = FindGroups(*patientGroups_, episode.Item("AEPatGroup"));
-    if (groups == nullptr) return;
-    OutcomeRef found = FindOutcome(approachSite_, episode, *groups, false);
+    const OutcomeRef found = MatchTrigger(approachSite_, episode, *patientGroups_, episode.Item("AEPatGroup"), false);
     if (found && found.outcome->output != kErrorHrg) episode.Item("HRG") = found.outcome->output;
 }
 

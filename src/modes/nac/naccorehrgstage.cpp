@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <string_view>
+
+#include "modes/apc/stagesupport.h"
 
 namespace quorvane {
 namespace {
@@ -13,6 +16,8 @@ void SetHrg(ItemRecord& record, std::string_view hrg, std::string_view flag) {
 }
 
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+const std::string kDefaultKey = "0";
 
 // By FIRSTATT; the second HRG when "X622" or "X623" was among the procedures.
 struct AttendanceHrg {
@@ -57,10 +62,8 @@ bool NACCoreHrgStage::FromX62Codes(ItemRecord& record) const {
         }
     }
     if (best == nullptr) return false;
-    const GateGroups* groups = FindGroups(*procedures_, *best);
-    if (groups == nullptr) return false;
     // The trigger items stay as the procedure check left them.
-    const OutcomeRef match = FindOutcome(*approachSite_, record, *groups, false);
+    const OutcomeRef match = MatchTrigger(*approachSite_, record, *procedures_, *best, false);
     if (!match) return false;
     if (StartsWith(match.outcome->errorCode, "UZ")) record.Item("HRG_ERROR") = match.outcome->errorCode;
     SetHrg(record, match.outcome->output, "P");
@@ -69,9 +72,7 @@ bool NACCoreHrgStage::FromX62Codes(ItemRecord& record) const {
 
 bool NACCoreHrgStage::FromDefault(ItemRecord& record) const {
     if (defaults_ == nullptr) return false;
-    const GateGroups* groups = FindGroups(*defaults_, "0");
-    if (groups == nullptr) return false;
-    const OutcomeRef match = FindOutcome(*approachSite_, record, *groups, false);
+    const OutcomeRef match = MatchTrigger(*approachSite_, record, *defaults_, kDefaultKey, false);
     if (!match) return false;
     SetHrg(record, match.outcome->output, "G");
     return true;

@@ -1,6 +1,7 @@
 #include "modes/nac/nacprocessor.h"
 
 #include "model/uppercase.h"
+#include "modes/apc/stagesupport.h"
 
 namespace quorvane {
 namespace {
@@ -91,9 +92,7 @@ void NACProcessor::DeriveAlternativeHrg(Episode& episode) const {
     std::string& alternative = episode.Item("ALT_HRG");
     alternative.clear();
     if (!episode.errors.empty() || alternatives_ == nullptr) return;
-    const GateGroups* groups = FindGroups(*alternatives_, episode.Item("MAINSPEF"));
-    if (groups == nullptr) return;
-    const OutcomeRef match = FindOutcome(approachSite_, episode, *groups, false);
+    const OutcomeRef match = MatchTrigger(approachSite_, episode, *alternatives_, episode.Item("MAINSPEF"), false);
     if (match && match.outcome->output != kErrorHrg) alternative = match.outcome->output;
 }
 

@@ -41,9 +41,7 @@ bool NACUnbundledStage::ApplyProcedures(ItemRecord& record) const {
         if (procedures[i].empty()) continue;
         SetTriggerPos(record, i);
         for (std::size_t f = 0; f < kFamilies; ++f) {
-            const GateGroups* groups = FindGroups(*families_[f], procedures[i]);
-            if (groups == nullptr) continue;
-            const OutcomeRef match = FindOutcome(*approachSite_, record, *groups, false);
+            const OutcomeRef match = MatchTrigger(*approachSite_, record, *families_[f], procedures[i], false);
             if (!match) continue;
             ok = RecordMatch(record, procedures, i, f, match) && ok;
             break;
@@ -78,9 +76,7 @@ bool NACUnbundledStage::RecordMatch(ItemRecord& record, TextList& procedures, st
 void NACUnbundledStage::ApplySpecialty(ItemRecord& record) const {
     const std::string_view days = DayCount(record, "SPCDAYS");
     if (specialty_ == nullptr) return;
-    const GateGroups* groups = FindGroups(*specialty_, record.Item("TRETSPEF"));
-    if (groups == nullptr) return;
-    const OutcomeRef match = FindOutcome(*approachSite_, record, *groups, false);
+    const OutcomeRef match = MatchTrigger(*approachSite_, record, *specialty_, record.Item("TRETSPEF"), false);
     if (match && match.outcome->output != "UZ99") AppendWithDays(record, match.outcome->output, days);
 }
 

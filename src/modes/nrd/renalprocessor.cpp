@@ -1,6 +1,7 @@
 #include "modes/nrd/renalprocessor.h"
 
 #include "model/uppercase.h"
+#include "modes/apc/stagesupport.h"
 
 namespace quorvane {
 namespace {
@@ -65,12 +66,10 @@ bool RenalProcessor::PrepareAndValidate(Episode& episode) const {
 // Consulted even for an invalid record, so that UZ14 is reported next to the validation errors.
 void RenalProcessor::ApplyHrgTable(Episode& episode) const {
     const std::string& modality = episode.Item("RenalMod");
-    const GateGroups* groups = FindGroups(*hrgTable_, modality);
-    if (groups == nullptr) return;
-    OutcomeRef found = FindOutcome(approachSite_, episode, *groups, false);
+    const OutcomeRef found = MatchTrigger(approachSite_, episode, *hrgTable_, modality, false);
     if (!found) return;
     const RuleOutcome& outcome = *found.outcome;
-    if (!outcome.output.empty() && outcome.output[0] == 'U') {
+    if (BeginsWithU(outcome.output)) {
         if (outcome.errorCode == "UZ14") {
             episode.success = false;
             episode.AddError(MakeError("RenalMod", modality, MessageCode::UZ14, ErrorSection::Episode));
