@@ -42,38 +42,24 @@ bool UnbundledStage::Prepare(const ApproachSiteLists& approachSite, const CodeDe
     return true;
 }
 
-bool UnbundledStage::RecordMatch(ItemRecord& record, TextList& procedures, std::size_t position, const Family& family,
-                                 const OutcomeRef& match, bool firstFamily) const {
-    const RuleOutcome& outcome = *match.outcome;
-    const std::string code = procedures[position];
-    bool grouped = true;
-    if (outcome.output == kErrorHrg) {
-        grouped = false;
-        record.Array("UnbundledHRG").emplace_back(kErrorHrg);
-        const MessageCode error = !firstFamily                  ? MessageCode::None
-                                  : outcome.errorCode == "UZ05" ? MessageCode::UZ05
-                                  : outcome.errorCode == "UZ06" ? MessageCode::UZ06
-                                                                : MessageCode::None;
-        if (error != MessageCode::None)
-            record.AddError(
-                MakeIndexedError("Procedure", code, static_cast<int32_t>(position), error, ErrorSection::Episode));
-    } else if (family.withRehabilitationDays) {
-        AppendWithDays(record, outcome.output, DayCount(record, "REHABILITATIONDAYS"));
-    } else {
-        record.Array("UnbundledHRG").push_back(outcome.output);
-    }
-    // A combined code ("a+b") is kept where the final HRG's rules can still see it.
-    if (code.find('+') != std::string::npos) record.Array("ProcedureOld").push_back(code);
-    deleteLogic_->DeleteCovered(position, match, procedures);
-    return grouped;
-}
-
 bool UnbundledStage::MatchSpecialty(ItemRecord& record) const {
     if (specialty_ == nullptr) return true;
     const OutcomeRef match = MatchTrigger(*approachSite_, record, *specialty_, record.Item("TRETSPEF"), false);
     if (!match) return true;
     record.Array("UnbundledHRG").push_back(match.outcome->output);
     return match.outcome->output != kErrorHrg;
+}
+
+template <std::size_t N>
+bool UnbundledStage::MatchFamilies(ItemRecord& record, TextList& procedures, std::size_t position,
+                                   const std::array<Family, N>& families, bool reportCodingErrors) const {
+    for (const Family& family : families) {
+        const OutcomeRef match = MatchTrigger(*approachSite_, record, *family.triggers, procedures[position], false);
+        if (match)
+            return RecordUnbundledMatch(record, procedures, position, match, family.withRehabilitationDays,
+                                        reportCodingErrors, *deleteLogic_);
+    }
+    return true;
 }
 
 bool UnbundledStage::Apply(ItemRecord& record) const {
@@ -86,24 +72,12 @@ bool UnbundledStage::Apply(ItemRecord& record) const {
     for (std::size_t position = 0; position < procedures.size(); ++position) {
         if (procedures[position].empty()) continue;
         SetTriggerPos(record, position);
-        for (const Family& family : firstFamilies_) {
-            if (const OutcomeRef match =
-                    MatchTrigger(*approachSite_, record, *family.triggers, procedures[position], false)) {
-                grouped = RecordMatch(record, procedures, position, family, match, true) && grouped;
-                break;
-            }
-        }
+        grouped = MatchFamilies(record, procedures, position, firstFamilies_, true) && grouped;
         if (specialtyPending) {
             grouped = MatchSpecialty(record) && grouped;
             specialtyPending = false;
         }
-        for (const Family& family : secondFamilies_) {
-            if (const OutcomeRef match =
-                    MatchTrigger(*approachSite_, record, *family.triggers, procedures[position], false)) {
-                grouped = RecordMatch(record, procedures, position, family, match, false) && grouped;
-                break;
-            }
-        }
+        grouped = MatchFamilies(record, procedures, position, secondFamilies_, false) && grouped;
     }
     if (specialtyPending) grouped = MatchSpecialty(record) && grouped;
     return grouped;

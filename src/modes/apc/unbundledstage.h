@@ -30,9 +30,10 @@ private:
     template <std::size_t N>
     static bool TakeFamilies(const ReferenceData& data, const char* const (&names)[N], std::array<Family, N>& families);
 
-    // Records the entry of a matched procedure and blanks what the match covers; false for the error HRG.
-    bool RecordMatch(ItemRecord& record, TextList& procedures, std::size_t position, const Family& family,
-                     const OutcomeRef& match, bool firstFamily) const;
+    // The first family that matches the procedure at `position` records its entry; false for the error HRG.
+    template <std::size_t N>
+    bool MatchFamilies(ItemRecord& record, TextList& procedures, std::size_t position,
+                       const std::array<Family, N>& families, bool reportCodingErrors) const;
     // The treatment specialty's entry; false for the error HRG.
     bool MatchSpecialty(ItemRecord& record) const;
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -290,6 +291,71 @@ TEST_F(APCPipelineTest, ReceivedProcedureOldIsKept) {
     EXPECT_EQ(ArrayOf(episode, "ProcedureOld"), TextList{"C1"});
     EXPECT_EQ(ArrayOf(episode, "BP"), TextList{"BPC1"});
     EXPECT_EQ(ArrayOf(episode, "Procedure"), TextList{"P50"});
+}
+
+// Whatever the request holds, every record ends with an HRG, and exactly the grouped ones succeed.
+TEST_F(APCPipelineTest, OddSpellsStillEndInAConsistentState) {
+    struct Case {
+        const char* name;
+        std::function<void(Spell&)> build;
+    };
+    const Case cases[] = {
+        {"empty episodes", [](Spell& s) { s.episodes.resize(3); }},
+        {"blank codes only",
+         [](Spell& s) {
+             AddEpisode(s, {"", ""}, {"", "", ""});
+             AddEpisode(s, {""}, {""});
+         }},
+        {"separators and blanks sent on the spell",
+         [](Spell& s) {
+             s.arrayItems["Procedure"] = {"|", "", "P90", "|"};
+             s.arrayItems["Diagnosis"] = {"", "T01"};
+             AddEpisode(s, {"T01"}, {"P50", "|"});
+             AddEpisode(s, {"A01"}, {"|"});
+         }},
+        {"arrays sent as texts and texts as arrays",
+         [](Spell& s) {
+             Episode& e = AddEpisode(s, {"A01"});
+             e.items["Procedure"] = "P50";
+             e.items["SSC"] = "x";
+             e.arrayItems["Age"] = {"40"};
+             e.arrayItems["EpiDur"] = {"3"};
+             s.items["Procedure"] = "P90";
+         }},
+        {"working items sent by the caller",
+         [](Spell& s) {
+             Episode& e = AddEpisode(s, {"A01"}, {"P50"});
+             e.items["TraumaHRG"] = "";
+             e.items["HRG"] = "ZZ99Z";
+             e.items["GateTriggerPos"] = "x";
+             e.arrayItems["EpiDurArray"] = {"1"};
+             AddEpisode(s, {"B01"});
+             s.items["HRG"] = "ZZ99Z";
+         }},
+        {"a thousand empty episodes", [](Spell& s) { s.episodes.resize(1000); }},
+        {"huge durations",
+         [](Spell& s) {
+             for (const char* days : {"2147483647", "-2147483648", "99999999999"})
+                 AddEpisode(s, {"A01"}).items["EpiDur"] = days;
+         }},
+    };
+    for (const Case& c : cases) {
+        Spell spell;
+        Reserve(spell, 1000);
+        c.build(spell);
+        EXPECT_TRUE(apc_.GroupSpell(spell)) << c.name;
+        for (const Episode& episode : spell.episodes) {
+            const Text hrg = ItemOf(episode, "HRG");
+            ASSERT_TRUE(hrg && !hrg->empty()) << c.name;
+            EXPECT_EQ(episode.success, *hrg != "UZ01Z") << c.name;
+        }
+        const Text hrg = ItemOf(*spell.outputRecord, "HRG");
+        ASSERT_TRUE(hrg && !hrg->empty()) << c.name;
+        EXPECT_EQ(spell.success, *hrg != "UZ01Z") << c.name;
+        if (spell.episodes.size() != 1) {
+            EXPECT_EQ(spell.episodeRefs.size(), ArrayOf(spell, "Procedure").size()) << c.name;
+        }
+    }
 }
 
 }  // namespace

@@ -12,9 +12,9 @@ using testing::StageData;
 class BurnsStageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        data_.AddGroup("Core3", "HRG6", "JB01", data_.Always(), {RuleOutcome{"JB01A", "", data_.Always()}});
-        data_.AddGroup("Core3", "HRG6", "JB02", data_.Always(), {RuleOutcome{"JB02A", "", data_.WhenSexIs2()}});
-        data_.AddGroup("Core3", "HRG6", "UZ15", data_.Always(), {RuleOutcome{"JB15A", "", data_.Always()}});
+        data_.AddOutcome("Core3", "HRG6", "JB01", "JB01A", "", data_.Always());
+        data_.AddOutcome("Core3", "HRG6", "JB02", "JB02A", "", data_.WhenSexIs2());
+        data_.AddOutcome("Core3", "HRG6", "UZ15", "JB15A", "", data_.Always());
     }
 
     // One burns outcome that always holds.
@@ -50,12 +50,7 @@ TEST_F(BurnsStageTest, AnErrorHRGIsKeptAndOnlyUZ15RaisesAnError) {
     EXPECT_TRUE(Apply("UZ01Z", "UZ15"));
     EXPECT_EQ(record_.Item("BurnHRG"), "UZ01Z");
     ASSERT_EQ(record_.errors.size(), 1u);
-    const GroupingError& error = record_.errors.front();
-    EXPECT_EQ(error.messageCode, MessageCode::UZ15);
-    EXPECT_EQ(error.field, "Diagnosis");
-    EXPECT_EQ(error.value, "");
-    EXPECT_EQ(error.index, "");
-    EXPECT_EQ(error.section, ErrorSection::Episode);
+    testing::ExpectError(record_.errors.front(), MessageCode::UZ15, "Diagnosis", "", "");
 
     for (const char* errorCode : {"UZ01", "UZ15Z", "JB01", ""}) {
         EXPECT_TRUE(Apply("UZ01Z", errorCode));

@@ -12,11 +12,6 @@ using testing::StageData;
 
 class DiagnosisCheckTest : public ::testing::Test {
 protected:
-    void Outcome(const std::string& code, const std::string& output, const std::string& errorCode,
-                 const RuleDef* rule) {
-        data_.AddGroup("Core1", "ICD", code, data_.Always(), {RuleOutcome{output, errorCode, rule}});
-    }
-
     bool Check(TextList diagnoses) {
         EXPECT_TRUE(check_.Prepare(data_.approachSite, data_.data));
         record_.Array("Diagnosis") = std::move(diagnoses);
@@ -29,7 +24,7 @@ protected:
 };
 
 TEST_F(DiagnosisCheckTest, WithoutDiagnosisNothingIsWritten) {
-    Outcome("", "AA01A", "", data_.Always());
+    data_.AddOutcome("Core1", "ICD", "", "AA01A", "", data_.Always());
     ASSERT_TRUE(check_.Prepare(data_.approachSite, data_.data));
     EXPECT_FALSE(check_.Apply(record_));
     ASSERT_NE(record_.FindArray("Diagnosis"), nullptr);
@@ -37,7 +32,7 @@ TEST_F(DiagnosisCheckTest, WithoutDiagnosisNothingIsWritten) {
 }
 
 TEST_F(DiagnosisCheckTest, APrimaryDiagnosisWithoutARowOnlySetsTheTrigger) {
-    Outcome("S", "AA01A", "", data_.Always());
+    data_.AddOutcome("Core1", "ICD", "S", "AA01A", "", data_.Always());
     EXPECT_TRUE(Check({"P", "S"}));
     EXPECT_EQ(record_.items, (std::map<std::string, std::string, std::less<>>{{"GateTriggerField", "Diagnosis"},
                                                                               {"GateTriggerPos", "0"}}));
@@ -60,7 +55,7 @@ TEST_F(DiagnosisCheckTest, OutcomesAndTheErrorsTheirCodesRaise) {
     };
     for (const Case& c : cases) {
         data_.data.triggers.clear();
-        Outcome("P", c.output, c.errorCode, data_.Always());
+        data_.AddOutcome("Core1", "ICD", "P", c.output, c.errorCode, data_.Always());
         record_ = ItemRecord();
         EXPECT_TRUE(Check({"P", "S"}));
         EXPECT_EQ(record_.Item("DiagHRG"), c.output);
@@ -76,17 +71,12 @@ TEST_F(DiagnosisCheckTest, OutcomesAndTheErrorsTheirCodesRaise) {
             continue;
         }
         ASSERT_EQ(record_.errors.size(), 1u) << c.errorCode;
-        const GroupingError& error = record_.errors.front();
-        EXPECT_EQ(error.messageCode, c.expected);
-        EXPECT_EQ(error.field, "Diagnosis");
-        EXPECT_EQ(error.value, "P");
-        EXPECT_EQ(error.index, "0");
-        EXPECT_EQ(error.section, ErrorSection::Episode);
+        testing::ExpectError(record_.errors.front(), c.expected, "Diagnosis", "P", "0");
     }
 }
 
 TEST_F(DiagnosisCheckTest, AnEarlierDiagHRGIsKeptButTheErrorStillRaised) {
-    Outcome("P", "UZ01Z", "UZ02", data_.Always());
+    data_.AddOutcome("Core1", "ICD", "P", "UZ01Z", "UZ02", data_.Always());
     record_.Item("DiagHRG") = "earlier";
     EXPECT_TRUE(Check({"P"}));
     EXPECT_EQ(record_.Item("DiagHRG"), "earlier");
@@ -98,7 +88,7 @@ TEST_F(DiagnosisCheckTest, AnEarlierDiagHRGIsKeptButTheErrorStillRaised) {
 TEST_F(DiagnosisCheckTest, RulesSeeThePrimaryDiagnosisAsTrigger) {
     const RuleDef* secondIsS =
         data_.Rule("NextIsS", {Condition(RuleKind::NextDataItemInList, "Diagnosis", &data_.List("S", {{"S", 1}}))});
-    Outcome("P", "AA01A", "", secondIsS);
+    data_.AddOutcome("Core1", "ICD", "P", "AA01A", "", secondIsS);
     record_.Item("GateTriggerPos") = "1";
     EXPECT_TRUE(Check({"P", "S"}));
     EXPECT_EQ(record_.Item("DiagHRG"), "AA01A");
@@ -106,7 +96,7 @@ TEST_F(DiagnosisCheckTest, RulesSeeThePrimaryDiagnosisAsTrigger) {
 
 TEST(DiagnosisCheck, NeedsCore1WithICD) {
     StageData complete;
-    complete.AddGroup("Core1", "ICD", "P", complete.Always(), {RuleOutcome{"AA01A", "", complete.Always()}});
+    complete.AddOutcome("Core1", "ICD", "P", "AA01A", "", complete.Always());
     StageData otherField;
     otherField.data.triggers["Core1"]["OPCS"] = complete.data.triggers["Core1"]["ICD"];
 

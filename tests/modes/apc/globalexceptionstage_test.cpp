@@ -28,19 +28,15 @@ TEST(GlobalExceptionStage, AssignsTheFirstHoldingOutcome) {
 
 TEST(GlobalExceptionStage, AnErrorHRGAddsTheGlobalExceptionError) {
     StageData data;
-    data.AddGroup("Core5", "Default", "0", data.Always(), {RuleOutcome{"UZ01Z", "UZ05", data.Always()}});
+    data.AddOutcome("Core5", "Default", "0", "UZ01Z", "UZ05", data.Always());
     GlobalExceptionStage stage;
     ASSERT_TRUE(stage.Prepare(data.approachSite, data.data));
     ItemRecord record;
     EXPECT_TRUE(stage.Apply(record));
     EXPECT_EQ(record.Item("ExceptHRG"), "UZ01Z");
     ASSERT_EQ(record.errors.size(), 1u);
-    const GroupingError& error = record.errors.front();
-    EXPECT_EQ(error.messageCode, MessageCode::CustomText);
-    EXPECT_EQ(error.field, "EPISODE");
-    EXPECT_EQ(error.value, "Global exception grouped to chaper U");
-    EXPECT_EQ(error.index, "");
-    EXPECT_EQ(error.section, ErrorSection::Episode);
+    testing::ExpectError(record.errors.front(), MessageCode::CustomText, "EPISODE",
+                         "Global exception grouped to chaper U", "");
 }
 
 TEST(GlobalExceptionStage, NothingWithoutAHoldingOutcomeOrItsTable) {

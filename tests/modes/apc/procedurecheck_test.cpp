@@ -17,11 +17,6 @@ protected:
         data_.Groups("Core1", "OPCS", "N");  // present, no groups
     }
 
-    void Outcome(const std::string& code, const std::string& output, const std::string& errorCode,
-                 const RuleDef* rule) {
-        data_.AddGroup("Core1", "OPCS", code, data_.Always(), {RuleOutcome{output, errorCode, rule}});
-    }
-
     bool Check(TextList procedures) {
         EXPECT_TRUE(check_.Prepare(data_.approachSite, data_.data));
         record_.Array("Procedure") = std::move(procedures);
@@ -34,7 +29,7 @@ protected:
 };
 
 TEST_F(ProcedureCheckTest, TheHighestRankedEarliestCodeDominates) {
-    Outcome("B", "FA01A", "", data_.Always());
+    data_.AddOutcome("Core1", "OPCS", "B", "FA01A", "", data_.Always());
     EXPECT_TRUE(Check({"X", "A", "B", "C", "M"}));
     EXPECT_EQ(record_.Item("DGVP"), "B");
     EXPECT_EQ(record_.Item("GateTriggerPos"), "2");
@@ -57,7 +52,7 @@ TEST_F(ProcedureCheckTest, WithoutARankedCodeNothingIsWritten) {
 }
 
 TEST_F(ProcedureCheckTest, ADominantCodeWithoutAnOutcomeIsStillTheDGVP) {
-    Outcome("A", "FA01A", "", data_.WhenSexIs2());
+    data_.AddOutcome("Core1", "OPCS", "A", "FA01A", "", data_.WhenSexIs2());
     const std::pair<TextList, const char*> cases[] = {{{"X", "A"}, "A"}, {{"N"}, "N"}, {{"A", "C"}, "C"}};
     for (const auto& [procedures, dominant] : cases) {
         record_ = ItemRecord();
@@ -83,7 +78,7 @@ TEST_F(ProcedureCheckTest, OutcomeErrorCodesRaiseUZ05AndUZ06Only) {
     };
     for (const Case& c : cases) {
         data_.data.triggers.clear();
-        Outcome("C", c.output, c.errorCode, data_.Always());
+        data_.AddOutcome("Core1", "OPCS", "C", c.output, c.errorCode, data_.Always());
         record_ = ItemRecord();
         EXPECT_TRUE(Check({"A", "C"}));
         EXPECT_EQ(record_.Item("ProcHRG"), c.output);
@@ -92,19 +87,14 @@ TEST_F(ProcedureCheckTest, OutcomeErrorCodesRaiseUZ05AndUZ06Only) {
             continue;
         }
         ASSERT_EQ(record_.errors.size(), 1u) << c.errorCode;
-        const GroupingError& error = record_.errors.front();
-        EXPECT_EQ(error.messageCode, c.expected);
-        EXPECT_EQ(error.field, "Procedure");
-        EXPECT_EQ(error.value, "C");
-        EXPECT_EQ(error.index, "1");
-        EXPECT_EQ(error.section, ErrorSection::Episode);
+        testing::ExpectError(record_.errors.front(), c.expected, "Procedure", "C", "1");
     }
 }
 
 TEST_F(ProcedureCheckTest, RulesPassOverTheDominantProcedureOnce) {
     const RuleDef* anotherB =
         data_.Rule("AnotherB", {Condition(RuleKind::DataItemInList, "Procedure", &data_.List("Bs", {{"B", 1}}))});
-    Outcome("B", "FA01A", "", anotherB);
+    data_.AddOutcome("Core1", "OPCS", "B", "FA01A", "", anotherB);
     EXPECT_FALSE(Check({"B"}));
     EXPECT_TRUE(Check({"B", "B"}));
     EXPECT_EQ(record_.Item("ProcHRG"), "FA01A");
@@ -113,7 +103,7 @@ TEST_F(ProcedureCheckTest, RulesPassOverTheDominantProcedureOnce) {
 TEST(ProcedureCheck, NeedsItsTableAndHierarchy) {
     StageData complete;
     complete.List("ProcHier", {{"A", 1}});
-    complete.AddGroup("Core1", "OPCS", "A", complete.Always(), {RuleOutcome{"FA01A", "", complete.Always()}});
+    complete.AddOutcome("Core1", "OPCS", "A", "FA01A", "", complete.Always());
     StageData noHierarchy;
     noHierarchy.data.triggers = complete.data.triggers;
     StageData otherField;

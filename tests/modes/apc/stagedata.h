@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "model/catalogue.h"
 #include "refdata/ruleengine.h"
 
@@ -23,6 +25,16 @@ inline RuleCondition Condition(RuleKind kind, const std::string& item, const Cod
     condition.to = to;
     condition.threshold = threshold;
     return condition;
+}
+
+// An error of the episode section, compared field by field.
+inline void ExpectError(const GroupingError& error, MessageCode messageCode, const std::string& field,
+                        const std::string& value, const std::string& index) {
+    EXPECT_EQ(error.messageCode, messageCode);
+    EXPECT_EQ(error.field, field);
+    EXPECT_EQ(error.value, value);
+    EXPECT_EQ(error.index, index);
+    EXPECT_EQ(error.section, ErrorSection::Episode);
 }
 
 struct StageData {
@@ -62,6 +74,12 @@ struct StageData {
     void AddGroup(const std::string& table, const std::string& field, const std::string& value, const RuleDef* gate,
                   std::vector<RuleOutcome> outcomes) {
         Groups(table, field, value).push_back(GateGroup{gate, std::move(outcomes)});
+    }
+
+    // One group with an open gate and a single outcome.
+    void AddOutcome(const std::string& table, const std::string& field, const std::string& value,
+                    const std::string& output, const std::string& errorCode, const RuleDef* rule) {
+        AddGroup(table, field, value, Always(), {RuleOutcome{output, errorCode, rule}});
     }
 };
 

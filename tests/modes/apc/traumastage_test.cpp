@@ -14,10 +14,10 @@ class TraumaStageTest : public ::testing::Test {
 protected:
     void SetUp() override {
         data_.List("MTPH", {{"T1", 2}, {"T2", 5}, {"T3", 5}, {"T0", -1}});
-        data_.AddGroup("Core4", "ICD", "S72", data_.Always(), {RuleOutcome{"VA01A", "", data_.Always()}});
-        data_.AddGroup("Core4", "ICD", "S00", data_.Always(), {RuleOutcome{"VA09A", "", data_.WhenSexIs2()}});
-        data_.AddGroup("Core4", "OPCS", "T2", data_.Always(), {RuleOutcome{"VA02A", "", data_.Always()}});
-        data_.AddGroup("Core4", "OPCS", "T1", data_.Always(), {RuleOutcome{"VA03A", "", data_.WhenSexIs2()}});
+        data_.AddOutcome("Core4", "ICD", "S72", "VA01A", "", data_.Always());
+        data_.AddOutcome("Core4", "ICD", "S00", "VA09A", "", data_.WhenSexIs2());
+        data_.AddOutcome("Core4", "OPCS", "T2", "VA02A", "", data_.Always());
+        data_.AddOutcome("Core4", "OPCS", "T1", "VA03A", "", data_.WhenSexIs2());
         ASSERT_TRUE(stage_.Prepare(data_.approachSite, data_.data));
     }
 
