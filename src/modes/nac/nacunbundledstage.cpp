@@ -12,7 +12,6 @@ namespace {
 constexpr const char* kFamilyTables[] = {"Uassess", "UChem1",   "UChem2", "UDrugs", "URad",
                                          "URadiot1", "URadiot2", "Urehab", "URenal"};
 constexpr std::size_t kRehabilitation = 7;
-constexpr std::string_view kErrorHrg = "UZ01Z";
 
 }  // namespace
 
@@ -43,34 +42,11 @@ bool NACUnbundledStage::ApplyProcedures(ItemRecord& record) const {
         for (std::size_t f = 0; f < kFamilies; ++f) {
             const OutcomeRef match = MatchTrigger(*approachSite_, record, *families_[f], procedures[i], false);
             if (!match) continue;
-            ok = RecordMatch(record, procedures, i, f, match) && ok;
+            ok = RecordUnbundledMatch(record, procedures, i, match, f == kRehabilitation, true, *deleteLogic_) && ok;
             break;
         }
     }
     return ok;
-}
-
-bool NACUnbundledStage::RecordMatch(ItemRecord& record, TextList& procedures, std::size_t position,
-                                    std::size_t family, const OutcomeRef& match) const {
-    const RuleOutcome& outcome = *match.outcome;
-    const std::string& code = procedures[position];
-    const bool usable = outcome.output != kErrorHrg;
-    if (!usable) {
-        const auto index = static_cast<int32_t>(position);
-        if (outcome.errorCode == "UZ05")
-            record.AddError(MakeIndexedError("Procedure", code, index, MessageCode::UZ05, ErrorSection::Episode));
-        else if (outcome.errorCode == "UZ06")
-            record.AddError(MakeIndexedError("Procedure", code, index, MessageCode::UZ06, ErrorSection::Episode));
-        record.Array("UnbundledHRG").emplace_back(kErrorHrg);
-    } else if (family == kRehabilitation) {
-        AppendWithDays(record, outcome.output, DayCount(record, "REHABILITATIONDAYS"));
-    } else {
-        record.Array("UnbundledHRG").push_back(outcome.output);
-    }
-    // A combined code is kept with the codes as received.
-    if (code.find('+') != std::string::npos) record.Array("ProcedureOld").push_back(code);
-    deleteLogic_->DeleteCovered(position, match, procedures);
-    return usable;
 }
 
 void NACUnbundledStage::ApplySpecialty(ItemRecord& record) const {

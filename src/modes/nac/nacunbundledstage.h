@@ -26,10 +26,6 @@ public:
 private:
     static constexpr std::size_t kFamilies = 9;
 
-    // Records the entry of the code at `position`; false for the error HRG.
-    bool RecordMatch(ItemRecord& record, TextList& procedures, std::size_t position, std::size_t family,
-                     const OutcomeRef& match) const;
-
     const ApproachSiteLists* approachSite_ = nullptr;
     const CodeDeleteLogic* deleteLogic_ = nullptr;
     std::array<const TriggerValueMap*, kFamilies> families_{};
