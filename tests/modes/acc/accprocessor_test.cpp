@@ -14,7 +14,7 @@ ReferenceData MakeACCData() {
     ReferenceData data;
     test::AddApproachSite(data);
     test::AddValidationList(data, "ACC_CCUF", {"01", "02", "03", "04"});
-    test::AddValidationList(data, "ACCDays", {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "2147483647"});
+    test::AddValidationList(data, "ACCDays", {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "2147483647", "-5"});
     const CodeList* positive = test::AddCodeList(data, "Positive", {{"1", -1}, {"2", -1}, {"3", -1}});
     const CodeList* none = test::AddCodeList(data, "None", {});
     // Level 3 days sit at position 10 of ACCDays.
@@ -113,6 +113,8 @@ TEST_F(ACCProcessorTest, GroupsOnePeriod) {
          "XC07Z", "1", "F", {}},
         {"discharge date absent", test::MakeEpisode({{"ACC_CCUF", "01"}, {"CC_Start_Date", "20240301"}}), "XC07Z",
          "-1", "F", {}},
+        {"no dates with negative counts", test::MakeEpisode({{"ACC_CCUF", "01"}, {"CCL2D", "-5"}, {"BRSD", "-5"}}),
+         "XC07Z", "-1", "F", {}},
         {"start date empty", test::MakeEpisode({{"ACC_CCUF", "01"}, {"CC_Start_Date", ""},
                                                 {"CC_Discharge_Date", "20240301"}}),
          "XC07Z", "-1", "F", {}},
