@@ -40,7 +40,8 @@ std::optional<CalendarDate> SplitCareDate(std::string_view text) {
 bool IsValidCalendarDate(const CalendarDate& date) {
     if (date.year < 1583 || date.year > 4999 || date.month < 1 || date.month > 12 || date.day < 1 || date.day > 31)
         return false;
-    if (date.day == 31 && (date.month == 2 || date.month == 4 || date.month == 6 || date.month == 9 || date.month == 11))
+    if (date.day == 31 &&
+        (date.month == 2 || date.month == 4 || date.month == 6 || date.month == 9 || date.month == 11))
         return false;
     if (date.month == 2 && date.day > (IsLeapYear(date.year) ? 29 : 28)) return false;
     return true;

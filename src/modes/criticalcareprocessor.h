@@ -2,6 +2,7 @@
 // What the three critical care modes share: a validator, the approach and site lists, and the
 // first steps of their preparation.
 
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <string_view>
@@ -22,7 +23,16 @@ struct FieldSpec {
 };
 
 class CriticalCareProcessor : public ModeProcessor {
+public:
+    const char* GetCode() const override { return code_; }
+    const char* GetDescription() const override { return description_; }
+    int32_t GetMaxEpisodes() const override { return maxEpisodes_; }
+    bool GetHideSpellOutput() const override { return true; }
+
 protected:
+    CriticalCareProcessor(const char* code, const char* description, int32_t maxEpisodes)
+        : code_(code), description_(description), maxEpisodes_(maxEpisodes) {}
+
     // Drops the validator, the approach and site lists and the field lists, then builds the
     // validator from `rules` and loads the approach and site lists: false when one is missing.
     // A rule whose validation list is missing is left out.
@@ -30,6 +40,11 @@ protected:
 
     std::unique_ptr<EpisodeValidator> validator_;
     ApproachSiteLists approachSite_;
+
+private:
+    const char* code_;
+    const char* description_;
+    int32_t maxEpisodes_;
 };
 
 }  // namespace quorvane

@@ -6,8 +6,7 @@ namespace quorvane {
 namespace {
 
 // The trigger table's rules address these positions of "ACCDays", so the order is fixed.
-constexpr std::string_view kDayCounts[] = {"BCSD", "ACSD", "BRSD", "ARSD", "RSD",
-                                           "NSD",  "DSD",  "LSD",  "CCL2D", "CCL3D"};
+constexpr std::string_view kDayCounts[] = {"BCSD", "ACSD", "BRSD", "ARSD", "RSD", "NSD", "DSD", "LSD", "CCL2D", "CCL3D"};
 
 }  // namespace
 
@@ -27,9 +26,8 @@ bool ACCProcessor::Prepare(const ReferenceData& data) {
         return false;
     hrgTable_ = data.FindTriggers("ACC1", "ACC_CCUF");
     if (hrgTable_ == nullptr) return false;
-    fields_.inputEpisode = {"ACC_CCUF", "BCSD", "ACSD", "BRSD",  "ARSD",          "RSD",
-                            "NSD",      "DSD",  "LSD",  "CCL2D", "CCL3D",         "CC_Start_Date",
-                            "CC_Discharge_Date"};
+    fields_.inputEpisode = {"ACC_CCUF", "BCSD", "ACSD", "BRSD", "ARSD", "RSD", "NSD", "DSD", "LSD", "CCL2D", "CCL3D",
+                            "CC_Start_Date", "CC_Discharge_Date"};
     fields_.outputEpisode = {"HRG", "Calc_CC_Days", "Flag"};
     return true;
 }

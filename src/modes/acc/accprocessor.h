@@ -7,12 +7,10 @@ namespace quorvane {
 
 class ACCProcessor final : public CriticalCareProcessor {
 public:
-    const char* GetCode() const override { return "ACC"; }
-    const char* GetDescription() const override { return "Adult Critical Care (ACC)"; }
+    ACCProcessor() : CriticalCareProcessor("ACC", "Adult Critical Care (ACC)", 1) {}
+
     bool Prepare(const ReferenceData& data) override;
     bool GroupSpell(Spell& spell) const override;
-    int32_t GetMaxEpisodes() const override { return 1; }
-    bool GetHideSpellOutput() const override { return true; }
 
 private:
     void AssignHRG(Episode& episode) const;

@@ -42,8 +42,8 @@ bool NCCProcessor::Prepare(const ReferenceData& data) {
         return false;
     if ((hierarchy_ = data.FindList("NCCHier")) == nullptr) return false;
     if ((hrgTable_ = data.FindTriggers("NCC1", "CCAC")) == nullptr) return false;
-    fields_.inputEpisode = {"PROCODET", "CCDate", "DISDATE", "NCC_CCUF", "Age_days",
-                            "DISMETH",  "GestLen", "PerWt",  "CCAC"};
+    fields_.inputEpisode = {"PROCODET", "CCDate",  "DISDATE", "NCC_CCUF", "Age_days",
+                            "DISMETH",  "GestLen", "PerWt",   "CCAC"};
     fields_.outputEpisode = {"HRG"};
     return true;
 }

@@ -8,12 +8,10 @@ namespace quorvane {
 
 class NCCProcessor final : public CriticalCareProcessor {
 public:
-    const char* GetCode() const override { return "NCC"; }
-    const char* GetDescription() const override { return "Neonatal Critical Care (NCC)"; }
+    NCCProcessor() : CriticalCareProcessor("NCC", "Neonatal Critical Care (NCC)", 99) {}
+
     bool Prepare(const ReferenceData& data) override;
     bool GroupSpell(Spell& spell) const override;
-    int32_t GetMaxEpisodes() const override { return 99; }
-    bool GetHideSpellOutput() const override { return true; }
 
 private:
     bool CheckAndValidate(Episode& episode) const;

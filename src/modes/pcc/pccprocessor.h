@@ -8,12 +8,10 @@ namespace quorvane {
 
 class PCCProcessor final : public CriticalCareProcessor {
 public:
-    const char* GetCode() const override { return "PCC"; }
-    const char* GetDescription() const override { return "Paediatric Critical Care (PCC)"; }
+    PCCProcessor() : CriticalCareProcessor("PCC", "Paediatric Critical Care (PCC)", 99) {}
+
     bool Prepare(const ReferenceData& data) override;
     bool GroupSpell(Spell& spell) const override;
-    int32_t GetMaxEpisodes() const override { return 99; }
-    bool GetHideSpellOutput() const override { return true; }
 
 private:
     bool CheckAndValidate(Episode& episode) const;

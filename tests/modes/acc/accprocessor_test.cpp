@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "modes/preparechecks.h"
 #include "modes/referencefixture.h"
 
 namespace quorvane {
@@ -26,56 +27,21 @@ ReferenceData MakeACCData() {
     return data;
 }
 
-class ACCProcessorTest : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(processor.Prepare(data)); }
-
-    Spell& Group(std::initializer_list<Episode> episodes) {
-        spell.episodes.assign(episodes);
-        EXPECT_TRUE(processor.GroupSpell(spell));
-        return spell;
-    }
-
-    ReferenceData data = MakeACCData();
-    ACCProcessor processor;
-    Spell spell;
-};
+using ACCProcessorTest = test::PreparedModeTest<ACCProcessor, MakeACCData>;
 
 TEST(ACCProcessorPrepare, FailsWithoutEachTableItNeeds) {
-    const std::pair<const char*, void (*)(ReferenceData&)> cases[] = {
-        {"Approach", [](ReferenceData& d) { d.lists.erase("Approach"); }},
-        {"Site", [](ReferenceData& d) { d.lists.erase("Site"); }},
-        {"ACC1", [](ReferenceData& d) { d.triggers.erase("ACC1"); }},
-        {"ACC_CCUF field", [](ReferenceData& d) { d.triggers["ACC1"].erase("ACC_CCUF"); }},
-    };
-    const ReferenceData complete = MakeACCData();
-    for (const auto& [missing, remove] : cases) {
-        ReferenceData data = MakeACCData();
-        remove(data);
-        ACCProcessor processor;
-        ASSERT_TRUE(processor.Prepare(complete));
-        EXPECT_FALSE(processor.Prepare(data)) << missing;
-        // Nothing of the earlier preparation survives: no field lists, no HRG table.
-        EXPECT_TRUE(processor.GetInputEpisodeFields()->empty()) << missing;
-        EXPECT_TRUE(processor.GetOutputEpisodeFields()->empty()) << missing;
-        Spell spell;
-        spell.episodes.push_back(test::MakeEpisode({{"ACC_CCUF", "01"}}));
-        processor.GroupSpell(spell);
-        EXPECT_EQ(ItemOrAbsent(spell.episodes[0], "HRG"), "<absent>") << missing;
-    }
+    test::ExpectPrepareNeedsEach<ACCProcessor>(
+        MakeACCData,
+        {test::MissingTrigger("ACC1"), test::MissingTrigger("ACC1", "ACC_CCUF")},
+        test::MakeEpisode({{"ACC_CCUF", "01"}}));
 }
 
 TEST(ACCProcessorPrepare, FillsTheFieldListsOnceAcrossRepeatedPrepares) {
-    const ReferenceData data = MakeACCData();
-    ACCProcessor processor;
-    ASSERT_TRUE(processor.Prepare(data));
-    ASSERT_TRUE(processor.Prepare(data));
-    EXPECT_EQ(*processor.GetInputEpisodeFields(),
-              (FieldList{"ACC_CCUF", "BCSD", "ACSD", "BRSD", "ARSD", "RSD", "NSD", "DSD", "LSD", "CCL2D", "CCL3D",
-                         "CC_Start_Date", "CC_Discharge_Date"}));
-    EXPECT_EQ(*processor.GetOutputEpisodeFields(), (FieldList{"HRG", "Calc_CC_Days", "Flag"}));
-    EXPECT_TRUE(processor.GetInputSpellFields()->empty());
-    EXPECT_TRUE(processor.GetOutputSpellFields()->empty());
+    test::ExpectFieldListsAfterTwoPrepares<ACCProcessor>(
+        MakeACCData(),
+        {"ACC_CCUF", "BCSD", "ACSD", "BRSD", "ARSD", "RSD", "NSD", "DSD", "LSD", "CCL2D", "CCL3D", "CC_Start_Date",
+         "CC_Discharge_Date"},
+        {"HRG", "Calc_CC_Days", "Flag"});
 }
 
 TEST_F(ACCProcessorTest, GroupsOnePeriod) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "modes/preparechecks.h"
 #include "modes/referencefixture.h"
 
 namespace quorvane {
@@ -49,52 +50,20 @@ Episode Day(TextList codes, std::initializer_list<std::pair<const char*, const c
     return day;
 }
 
-class NCCProcessorTest : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(processor.Prepare(data)); }
-
-    const Episode& GroupOne(Episode day) {
-        spell.episodes = {std::move(day)};
-        EXPECT_TRUE(processor.GroupSpell(spell));
-        return spell.episodes[0];
-    }
-
-    ReferenceData data = MakeNCCData();
-    NCCProcessor processor;
-    Spell spell;
-};
+using NCCProcessorTest = test::PreparedModeTest<NCCProcessor, MakeNCCData>;
 
 TEST(NCCProcessorPrepare, FailsWithoutEachTableItNeeds) {
-    const std::pair<const char*, void (*)(ReferenceData&)> cases[] = {
-        {"Approach", [](ReferenceData& d) { d.lists.erase("Approach"); }},
-        {"Site", [](ReferenceData& d) { d.lists.erase("Site"); }},
-        {"NCCHier", [](ReferenceData& d) { d.lists.erase("NCCHier"); }},
-        {"NCC1", [](ReferenceData& d) { d.triggers.erase("NCC1"); }},
-        {"NCC1 CCAC field", [](ReferenceData& d) { d.triggers["NCC1"].erase("CCAC"); }},
-    };
-    const ReferenceData complete = MakeNCCData();
-    for (const auto& [missing, remove] : cases) {
-        ReferenceData data = MakeNCCData();
-        remove(data);
-        NCCProcessor processor;
-        ASSERT_TRUE(processor.Prepare(complete));
-        EXPECT_FALSE(processor.Prepare(data)) << missing;
-        EXPECT_TRUE(processor.GetInputEpisodeFields()->empty()) << missing;
-        Spell spell;
-        spell.episodes.push_back(Day({"02"}));
-        processor.GroupSpell(spell);
-        EXPECT_EQ(ItemOrAbsent(spell.episodes[0], "HRG"), "<absent>") << missing;
-    }
+    test::ExpectPrepareNeedsEach<NCCProcessor>(
+        MakeNCCData,
+        {test::MissingList("NCCHier"), test::MissingTrigger("NCC1"), test::MissingTrigger("NCC1", "CCAC")},
+        Day({"02"}));
 }
 
 TEST(NCCProcessorPrepare, FillsTheFieldListsOnceAcrossRepeatedPrepares) {
-    const ReferenceData data = MakeNCCData();
-    NCCProcessor processor;
-    ASSERT_TRUE(processor.Prepare(data));
-    ASSERT_TRUE(processor.Prepare(data));
-    EXPECT_EQ(*processor.GetInputEpisodeFields(), (FieldList{"PROCODET", "CCDate", "DISDATE", "NCC_CCUF", "Age_days",
-                                                             "DISMETH", "GestLen", "PerWt", "CCAC"}));
-    EXPECT_EQ(*processor.GetOutputEpisodeFields(), (FieldList{"HRG"}));
+    test::ExpectFieldListsAfterTwoPrepares<NCCProcessor>(
+        MakeNCCData(),
+        {"PROCODET", "CCDate", "DISDATE", "NCC_CCUF", "Age_days", "DISMETH", "GestLen", "PerWt", "CCAC"},
+        {"HRG"});
 }
 
 TEST_F(NCCProcessorTest, AddsCodesForPrematurityDischargeAndMissingActivity) {
@@ -124,7 +93,7 @@ TEST_F(NCCProcessorTest, AddsCodesForPrematurityDischargeAndMissingActivity) {
         {"a blank code is an element", Day({""}), {""}},
     };
     for (const Case& c : cases) {
-        const Episode& day = GroupOne(c.day);
+        const Episode& day = Group({c.day}).episodes[0];
         EXPECT_EQ(*day.FindArray("CCAC"), c.codesAfter) << c.name;
         EXPECT_EQ(ItemOrAbsent(day, "DISMETH"), ItemOrAbsent(c.day, "DISMETH")) << c.name;
     }
@@ -155,7 +124,7 @@ TEST_F(NCCProcessorTest, GroupsADayFromItsDominantActivityCode) {
          {"CCAC|03|1|UZ11 - Neonatal Critical Care Error"}},
     };
     for (const Case& c : cases) {
-        const Episode& day = GroupOne(c.day);
+        const Episode& day = Group({c.day}).episodes[0];
         EXPECT_EQ(ItemOrAbsent(day, "DomCC"), c.dominant) << c.name;
         EXPECT_EQ(ItemOrAbsent(day, "GateTriggerPos"), c.position) << c.name;
         EXPECT_EQ(ItemOrAbsent(day, "GateTriggerField"), c.position[0] == '<' ? "<absent>" : "CCAC") << c.name;
@@ -200,7 +169,7 @@ TEST_F(NCCProcessorTest, InvalidDaysGetTheErrorHRGButLeaveTheSpellSuccessful) {
 }
 
 TEST_F(NCCProcessorTest, InvalidAgeAndGestationAreReplacedWithZero) {
-    const Episode& day = GroupOne(Day({"02"}, {{"Age_days", "x"}, {"GestLen", "99"}}));
+    const Episode& day = Group({Day({"02"}, {{"Age_days", "x"}, {"GestLen", "99"}})}).episodes[0];
     EXPECT_EQ(ItemOrAbsent(day, "Age_days"), "0");
     EXPECT_EQ(ItemOrAbsent(day, "GestLen"), "0");
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "modes/preparechecks.h"
 #include "modes/referencefixture.h"
 
 namespace quorvane {
@@ -39,54 +40,21 @@ Episode Day(TextList codes, std::initializer_list<std::pair<const char*, const c
     return day;
 }
 
-class PCCProcessorTest : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(processor.Prepare(data)); }
-
-    Spell& Group(std::vector<Episode> episodes) {
-        spell.episodes = std::move(episodes);
-        EXPECT_TRUE(processor.GroupSpell(spell));
-        return spell;
-    }
-
-    ReferenceData data = MakePCCData();
-    PCCProcessor processor;
-    Spell spell;
-};
+using PCCProcessorTest = test::PreparedModeTest<PCCProcessor, MakePCCData>;
 
 TEST(PCCProcessorPrepare, FailsWithoutEachTableItNeeds) {
-    const std::pair<const char*, void (*)(ReferenceData&)> cases[] = {
-        {"Approach", [](ReferenceData& d) { d.lists.erase("Approach"); }},
-        {"Site", [](ReferenceData& d) { d.lists.erase("Site"); }},
-        {"PCCHier", [](ReferenceData& d) { d.lists.erase("PCCHier"); }},
-        {"PCC1", [](ReferenceData& d) { d.triggers.erase("PCC1"); }},
-        {"PCC1 CCAC field", [](ReferenceData& d) { d.triggers["PCC1"].erase("CCAC"); }},
-        {"PCC2", [](ReferenceData& d) { d.triggers.erase("PCC2"); }},
-        {"PCC2 HRG6 field", [](ReferenceData& d) { d.triggers["PCC2"].erase("HRG6"); }},
-    };
-    const ReferenceData complete = MakePCCData();
-    for (const auto& [missing, remove] : cases) {
-        ReferenceData data = MakePCCData();
-        remove(data);
-        PCCProcessor processor;
-        ASSERT_TRUE(processor.Prepare(complete));
-        EXPECT_FALSE(processor.Prepare(data)) << missing;
-        EXPECT_TRUE(processor.GetInputEpisodeFields()->empty()) << missing;
-        Spell spell;
-        spell.episodes.push_back(Day({"02"}));
-        processor.GroupSpell(spell);
-        EXPECT_EQ(ItemOrAbsent(spell.episodes[0], "HRG"), "<absent>") << missing;
-    }
+    test::ExpectPrepareNeedsEach<PCCProcessor>(
+        MakePCCData,
+        {test::MissingList("PCCHier"), test::MissingTrigger("PCC1"), test::MissingTrigger("PCC1", "CCAC"),
+         test::MissingTrigger("PCC2"), test::MissingTrigger("PCC2", "HRG6")},
+        Day({"02"}));
 }
 
 TEST(PCCProcessorPrepare, FillsTheFieldListsOnceAcrossRepeatedPrepares) {
-    const ReferenceData data = MakePCCData();
-    PCCProcessor processor;
-    ASSERT_TRUE(processor.Prepare(data));
-    ASSERT_TRUE(processor.Prepare(data));
-    EXPECT_EQ(*processor.GetInputEpisodeFields(),
-              (FieldList{"PROCODET", "CCDate", "DISDATE", "DISMETH", "PCC_CCUF", "CCAC", "Procedure", "Diagnosis"}));
-    EXPECT_EQ(*processor.GetOutputEpisodeFields(), (FieldList{"HRG"}));
+    test::ExpectFieldListsAfterTwoPrepares<PCCProcessor>(
+        MakePCCData(),
+        {"PROCODET", "CCDate", "DISDATE", "DISMETH", "PCC_CCUF", "CCAC", "Procedure", "Diagnosis"},
+        {"HRG"});
 }
 
 TEST_F(PCCProcessorTest, GroupsADayFromItsDominantActivityCode) {
