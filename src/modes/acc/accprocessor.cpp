@@ -1,5 +1,7 @@
 #include "modes/acc/accprocessor.h"
 
+#include <iterator>
+
 #include "modes/acc/accdaycount.h"
 
 namespace quorvane {
@@ -48,6 +50,7 @@ bool ACCProcessor::GroupSpell(Spell& spell) const {
     for (Episode& episode : spell.episodes) {
         if (validator_) validator_->Validate(episode);
         TextList& dayCounts = episode.Array("ACCDays");
+        dayCounts.reserve(dayCounts.size() + std::size(kDayCounts));
         for (std::string_view name : kDayCounts) {
             const std::string* value = episode.FindItem(name);
             dayCounts.emplace_back(value == nullptr ? std::string() : *value);
