@@ -8,7 +8,8 @@ namespace quorvane {
 namespace {
 
 // The trigger table's rules address these positions of "ACCDays", so the order is fixed.
-constexpr std::string_view kDayCounts[] = {"BCSD", "ACSD", "BRSD", "ARSD", "RSD", "NSD", "DSD", "LSD", "CCL2D", "CCL3D"};
+constexpr std::string_view kDayCounts[] = {"BCSD", "ACSD", "BRSD", "ARSD",  "RSD",
+                                           "NSD",  "DSD",  "LSD",  "CCL2D", "CCL3D"};
 
 }  // namespace
 
