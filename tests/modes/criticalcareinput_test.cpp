@@ -89,25 +89,43 @@ ReferenceData MakeData() {
     return data;
 }
 
-constexpr int kSpells = 300;
-
-TEST(CriticalCareInput, ACCCountsDaysForAnyText) {
+// Groups arbitrary spells (every 50th one of 500 days) with checks that hold for any episode;
+// `check` adds the mode's own. Some episodes must reach an HRG from the tables.
+template <typename Mode>
+void GroupArbitrarySpells(uint32_t seed, std::initializer_list<Field> singles, std::initializer_list<Field> arrays,
+                          bool episodeErrorsFailTheSpell, void (*check)(const Episode&)) {
     const ReferenceData data = MakeData();
-    ACCProcessor mode;
+    Mode mode;
     ASSERT_TRUE(mode.Prepare(data));
+    ArbitraryText arbitrary(seed);
     int grouped = 0;
-    ArbitraryText arbitrary(1);
-    for (int i = 0; i < kSpells; ++i) {
+    for (int i = 0; i < 300; ++i) {
         Spell spell;
-        for (uint32_t n = arbitrary.Below(3); n > 0; --n)
-            spell.episodes.push_back(arbitrary.MakeEpisode(
-                {{"ACC_CCUF", {"1", "13"}}, {"BCSD", {"1"}}, {"ACSD", {"1"}}, {"BRSD", {"1"}}, {"ARSD", {"1"}},
-                 {"RSD", {"1"}}, {"NSD", {"1"}}, {"DSD", {"1"}}, {"LSD", {"1"}}, {"CCL2D", {"1", "2"}},
-                 {"CCL3D", {"1", "2"}}, {"CC_Start_Date", {"20240228"}}, {"CC_Discharge_Date", {"20240301"}}},
-                {}));
+        for (uint32_t n = i % 50 == 0 ? 500 : arbitrary.Below(5); n > 0; --n)
+            spell.episodes.push_back(arbitrary.MakeEpisode(singles, arrays));
         ASSERT_TRUE(mode.GroupSpell(spell));
         bool allSucceeded = true;
         for (const Episode& episode : spell.episodes) {
+            ASSERT_EQ(episode.success, episode.errors.empty());
+            if (!episode.success) {
+                ASSERT_EQ(ItemOrAbsent(episode, "HRG"), "UZ01Z");
+            }
+            check(episode);
+            allSucceeded = allSucceeded && episode.success;
+            grouped += ItemOrAbsent(episode, "HRG")[0] == 'X';
+        }
+        ASSERT_EQ(spell.success, allSucceeded || !episodeErrorsFailTheSpell);
+    }
+    EXPECT_GT(grouped, 0);
+}
+
+TEST(CriticalCareInput, ACCCountsDaysForAnyText) {
+    GroupArbitrarySpells<ACCProcessor>(
+        1,
+        {{"ACC_CCUF", {"1", "13"}}, {"BCSD", {"1"}}, {"ACSD", {"1"}}, {"BRSD", {"1"}}, {"ARSD", {"1"}},
+         {"RSD", {"1"}}, {"NSD", {"1"}}, {"DSD", {"1"}}, {"LSD", {"1"}}, {"CCL2D", {"1", "2"}},
+         {"CCL3D", {"1", "2"}}, {"CC_Start_Date", {"20240228"}}, {"CC_Discharge_Date", {"20240301"}}},
+        {}, true, [](const Episode& episode) {
             const std::string days = ItemOrAbsent(episode, "Calc_CC_Days");
             ASSERT_EQ(std::to_string(PrefixInt(days)), days);
             ASSERT_GE(PrefixInt(days), -1);
@@ -115,75 +133,32 @@ TEST(CriticalCareInput, ACCCountsDaysForAnyText) {
                 ASSERT_EQ(ItemOrAbsent(episode, "Flag"), "F");
             }
             ASSERT_EQ(episode.FindArray("ACCDays")->size(), 10u);
-            ASSERT_EQ(episode.success, episode.errors.empty());
-            if (!episode.success) {
-                ASSERT_EQ(ItemOrAbsent(episode, "HRG"), "UZ01Z");
-            }
-            allSucceeded = allSucceeded && episode.success;
-            grouped += ItemOrAbsent(episode, "HRG")[0] == 'X';
-        }
-        ASSERT_EQ(spell.success, allSucceeded);
-    }
-    EXPECT_GT(grouped, 0);
+        });
 }
 
 TEST(CriticalCareInput, PCCGroupsAnyTextAndLongSpells) {
-    const ReferenceData data = MakeData();
-    PCCProcessor mode;
-    ASSERT_TRUE(mode.Prepare(data));
-    int grouped = 0;
-    ArbitraryText arbitrary(2);
-    for (int i = 0; i < kSpells; ++i) {
-        Spell spell;
-        for (uint32_t n = i % 50 == 0 ? 500 : arbitrary.Below(5); n > 0; --n)
-            spell.episodes.push_back(arbitrary.MakeEpisode(
-                {{"CCDate", {"20240229"}}, {"DISDATE", {"20240229", "20240301"}}, {"DISMETH", {"1", "4"}},
-                 {"PCC_CCUF", {"1"}}, {"PROCODET", {}}},
-                {{"CCAC", {"13", "52"}}, {"Procedure", {"1"}}, {"Diagnosis", {"1"}}}));
-        ASSERT_TRUE(mode.GroupSpell(spell));
-        bool allSucceeded = true;
-        for (const Episode& episode : spell.episodes) {
+    GroupArbitrarySpells<PCCProcessor>(
+        2,
+        {{"CCDate", {"20240229"}}, {"DISDATE", {"20240229", "20240301"}}, {"DISMETH", {"1", "4"}},
+         {"PCC_CCUF", {"1"}}, {"PROCODET", {}}},
+        {{"CCAC", {"13", "52"}}, {"Procedure", {"1"}}, {"Diagnosis", {"1"}}}, true, [](const Episode& episode) {
             const TextList& codes = *episode.FindArray("CCAC");
             ASSERT_TRUE(std::any_of(codes.begin(), codes.end(), [](const std::string& c) { return !c.empty(); }));
             ASSERT_NE(ItemOrAbsent(episode, "DISMETH"), "<absent>");
-            ASSERT_EQ(episode.success, episode.errors.empty());
-            if (!episode.success) {
-                ASSERT_EQ(ItemOrAbsent(episode, "HRG"), "UZ01Z");
-            }
-            allSucceeded = allSucceeded && episode.success;
-            grouped += ItemOrAbsent(episode, "HRG")[0] == 'X';
-        }
-        ASSERT_EQ(spell.success, allSucceeded);
-    }
-    EXPECT_GT(grouped, 0);
+        });
 }
 
 TEST(CriticalCareInput, NCCGroupsAnyTextAndLongSpells) {
-    const ReferenceData data = MakeData();
-    NCCProcessor mode;
-    ASSERT_TRUE(mode.Prepare(data));
-    int grouped = 0;
-    ArbitraryText arbitrary(3);
-    for (int i = 0; i < kSpells; ++i) {
-        Spell spell;
-        for (uint32_t n = i % 50 == 0 ? 500 : arbitrary.Below(5); n > 0; --n)
-            spell.episodes.push_back(arbitrary.MakeEpisode(
-                {{"CCDate", {"20240229"}}, {"DISDATE", {"20240229", "20240301"}}, {"NCC_CCUF", {"13"}},
-                 {"Age_days", {"1", "2"}}, {"DISMETH", {"4"}}, {"GestLen", {"2", "13"}}, {"PerWt", {"1.2", "3"}}},
-                {{"CCAC", {"03", "13"}}}));
-        ASSERT_TRUE(mode.GroupSpell(spell));
-        ASSERT_TRUE(spell.success);
-        for (const Episode& episode : spell.episodes) {
+    GroupArbitrarySpells<NCCProcessor>(
+        3,
+        {{"CCDate", {"20240229"}}, {"DISDATE", {"20240229", "20240301"}}, {"NCC_CCUF", {"13"}},
+         {"Age_days", {"1", "2"}}, {"DISMETH", {"4"}}, {"GestLen", {"2", "13"}}, {"PerWt", {"1.2", "3"}}},
+        {{"CCAC", {"03", "13"}}}, false, [](const Episode& episode) {
             ASSERT_NE(episode.FindArray("CCAC"), nullptr);
-            ASSERT_EQ(episode.success, episode.errors.empty());
             if (!episode.success) {
-                ASSERT_EQ(ItemOrAbsent(episode, "HRG"), "UZ01Z");
                 ASSERT_EQ(ItemOrAbsent(episode, "GroupingMethodFlag"), "U");
             }
-            grouped += ItemOrAbsent(episode, "HRG")[0] == 'X';
-        }
-    }
-    EXPECT_GT(grouped, 0);
+        });
 }
 
 }  // namespace

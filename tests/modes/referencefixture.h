@@ -58,6 +58,12 @@ inline Episode MakeEpisode(std::initializer_list<std::pair<const char*, const ch
     return episode;
 }
 
+// `base` with some single items set to other texts.
+inline Episode WithItems(Episode base, std::initializer_list<std::pair<const char*, const char*>> changes) {
+    for (const auto& [name, value] : changes) base.items[name] = value;
+    return base;
+}
+
 // The value of a single item, or "<absent>".
 inline std::string ItemOrAbsent(const ItemRecord& record, const char* name) {
     const std::string* value = record.FindItem(name);

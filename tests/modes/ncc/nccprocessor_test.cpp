@@ -38,16 +38,11 @@ ReferenceData MakeNCCData() {
 }
 
 Episode Day(TextList codes, std::initializer_list<std::pair<const char*, const char*>> changes = {}) {
-    Episode day = test::MakeEpisode({{"CCDate", "20240301"},
-                                     {"DISDATE", "20240310"},
-                                     {"NCC_CCUF", "01"},
-                                     {"Age_days", "10"},
-                                     {"DISMETH", "1"},
-                                     {"GestLen", "40"},
-                                     {"PerWt", "3.1"}},
-                                    {{"CCAC", std::move(codes)}});
-    for (const auto& [name, value] : changes) day.items[name] = value;
-    return day;
+    return test::WithItems(test::MakeEpisode({{"CCDate", "20240301"}, {"DISDATE", "20240310"}, {"NCC_CCUF", "01"},
+                                              {"Age_days", "10"}, {"DISMETH", "1"}, {"GestLen", "40"},
+                                              {"PerWt", "3.1"}},
+                                             {{"CCAC", std::move(codes)}}),
+                           changes);
 }
 
 using NCCProcessorTest = test::PreparedModeTest<NCCProcessor, MakeNCCData>;

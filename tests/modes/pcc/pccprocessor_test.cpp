@@ -33,11 +33,10 @@ ReferenceData MakePCCData() {
 }
 
 Episode Day(TextList codes, std::initializer_list<std::pair<const char*, const char*>> changes = {}) {
-    Episode day = test::MakeEpisode(
+    return test::WithItems(test::MakeEpisode(
         {{"PCC_CCUF", "01"}, {"DISMETH", "1"}, {"CCDate", "20240301"}, {"DISDATE", "20240310"}},
-        {{"CCAC", std::move(codes)}});
-    for (const auto& [name, value] : changes) day.items[name] = value;
-    return day;
+        {{"CCAC", std::move(codes)}}),
+        changes);
 }
 
 using PCCProcessorTest = test::PreparedModeTest<PCCProcessor, MakePCCData>;
