@@ -29,6 +29,10 @@ public:
     int32_t GetMaxEpisodes() const override { return maxEpisodes_; }
     bool GetHideSpellOutput() const override { return true; }
 
+    // A mode may point into itself (its approach and site lists), so it stays where it was built.
+    CriticalCareProcessor(const CriticalCareProcessor&) = delete;
+    CriticalCareProcessor& operator=(const CriticalCareProcessor&) = delete;
+
 protected:
     CriticalCareProcessor(const char* code, const char* description, int32_t maxEpisodes)
         : code_(code), description_(description), maxEpisodes_(maxEpisodes) {}
