@@ -14,7 +14,7 @@
 namespace quorvane {
 
 // One field rule of a mode's validator, as the mode declares it.
-struct FieldSpec {
+struct DeclaredField {
     std::string_view name;
     std::string_view list;
     bool optional = false;
@@ -40,7 +40,7 @@ protected:
     // Drops the validator, the approach and site lists and the field lists, then builds the
     // validator from `rules` and loads the approach and site lists: false when one is missing.
     // A rule whose validation list is missing is left out.
-    bool PrepareValidatorAndApproachSite(const ReferenceData& data, std::initializer_list<FieldSpec> rules);
+    bool PrepareValidatorAndApproachSite(const ReferenceData& data, std::initializer_list<DeclaredField> rules);
 
     std::unique_ptr<EpisodeValidator> validator_;
     ApproachSiteLists approachSite_;

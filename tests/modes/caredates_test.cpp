@@ -29,7 +29,7 @@ TEST(CareDates, DayDifferenceFollowsLengthDigitAndCalendarRules) {
         // A text of another length, or a part without digits, gives 0 before the calendar is looked at.
         {"2024030", "20240310", 0},     {"20240301", "202403100", 0},     {"2024xx01", "20240310", 0},
         {"", "", 0},
-        // Parts that convert but make no valid date give -1.
+        // Pieces that convert but make no valid date give -1.
         {"20230229", "20230301", -1},   {"20240301", "20241301", -1},     {"-0010101", "20240101", -1},
     };
     for (const Case& c : cases)
