@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+#include "modes/acc/accprocessor.h"
+#include "modes/ncc/nccprocessor.h"
+#include "modes/pcc/pccprocessor.h"
 #include "plugin/iprocessor.h"
 #include "plugin/moderegistry.h"
 #include "refdata/referencedata.h"
@@ -23,6 +26,9 @@ private:
     ReferenceData referenceData_;
     ModeRegistry registry_;
     // Mode processors, in the order they are built (and torn down in reverse).
+    NCCProcessor ncc_;
+    ACCProcessor acc_;
+    PCCProcessor pcc_;
 };
 
 }  // namespace quorvane
