@@ -58,7 +58,7 @@ bool RenalProcessor::GroupSpell(Spell& spell) const {
 }
 
 bool RenalProcessor::PrepareAndValidate(Episode& episode) const {
-    episode.Item("RenalAccess");
+    episode.Item("RenalAccess");  // present from here on, empty when it was absent
     for (const char* item : kVirusItems) ToUpperInPlace(episode.Item(item));
     return validator_->Validate(episode);
 }
