@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <stdexcept>
 
 #include <unistd.h>
@@ -10,22 +11,40 @@
 namespace quorvane::bench {
 
 namespace {
+
+constexpr size_t kRequestsPerMode = 20000;
+
 std::string Setting(const char* name) {
     const char* value = std::getenv(name);
     if (value == nullptr || *value == '\0') throw std::runtime_error(std::string("set ") + name);
     return value;
 }
+
+std::map<std::string, std::vector<std::string>> ReadRequests() {
+    std::ifstream in(Setting("QUORVANE_BENCH_REQUESTS"));
+    if (!in) throw std::runtime_error("cannot read QUORVANE_BENCH_REQUESTS");
+    const std::string marker = "\"Group\":\"";
+    std::map<std::string, std::vector<std::string>> byMode;
+    for (std::string line; std::getline(in, line);) {
+        const size_t start = line.find(marker);
+        if (start == std::string::npos) continue;
+        const size_t from = start + marker.size(), end = line.find('"', from);
+        if (end == std::string::npos) continue;
+        auto& requests = byMode[line.substr(from, end - from)];
+        if (requests.size() < kRequestsPerMode) requests.push_back(std::move(line));
+    }
+    return byMode;
+}
+
 }  // namespace
 
 std::string DataDir() { return Setting("QUORVANE_BENCH_DATA"); }
 
-std::vector<std::string> RequestsOf(const std::string& mode, size_t limit) {
-    std::ifstream in(Setting("QUORVANE_BENCH_REQUESTS"));
-    const std::string marker = "\"Group\":\"" + mode + "\"";
-    std::vector<std::string> requests;
-    for (std::string line; requests.size() < limit && std::getline(in, line);)
-        if (line.find(marker) != std::string::npos) requests.push_back(line);
-    return requests;
+const std::vector<std::string>& RequestsOf(const std::string& mode) {
+    static const std::map<std::string, std::vector<std::string>> byMode = ReadRequests();
+    static const std::vector<std::string> none;
+    auto it = byMode.find(mode);
+    return it == byMode.end() ? none : it->second;
 }
 
 size_t ResidentBytes() {
