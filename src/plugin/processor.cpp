@@ -1,5 +1,6 @@
 #include "plugin/processor.h"
 
+#include "plugin/preparemodes.h"
 #include "plugin/request.h"
 #include "plugin/schema.h"
 #include "refdata/datafilekey.h"
@@ -31,9 +32,7 @@ bool Processor::Prepare(const char* dataDirectory) {
     // Registration order: renal, non-admitted, admitted, neonatal, adult, emergency, paediatric.
     // Registering inserts only, so a second Prepare changes nothing here.
     RegisterModes();
-    bool ok = true;
-    registry_.ForEach([&](IModeProcessor& mode) { ok = mode.Prepare(referenceData_) && ok; });
-    return ok;
+    return PrepareModes(registry_, referenceData_);
 }
 
 void Processor::RegisterModes() {
