@@ -54,7 +54,7 @@ TEST_F(Reprepare, ALoadErrorLeavesNoModeReachable) {
 }
 
 TEST_F(Reprepare, AMissingFileLeavesNoModeReachable) {
-    fs::remove(dir_ / "Lists.csv.enc");
+    fs::remove(dir_ / "Code.csv.enc");
     EXPECT_FALSE(processor_.Prepare(Dir().c_str()));
     EXPECT_TRUE(AnswersUnknownMethod());
     for (const std::string& request : testing::SampleRequests()) testing::Group(processor_, request);
