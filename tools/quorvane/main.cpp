@@ -40,21 +40,28 @@ int main(int argc, char** argv) {
     schemaCommand->add_option("--library", schemaLibrary, libraryHelp);
     schemaCommand->add_flag("--pretty", pretty, "indent the JSON");
 
-    std::string packFrom;
-    std::string packTo;
-    std::string packKey;
-    CLI::App* packCommand = app.add_subcommand("pack", "encipher the six plain reference files of a folder");
-    packCommand->add_option("PLAIN_DIR", packFrom, "folder of the plain .csv files")->required();
-    packCommand->add_option("OUT_DIR", packTo, "folder for the .csv.enc files")->required();
-    packCommand->add_option("--key-file", packKey, keyHelp);
-
-    std::string unpackFrom;
-    std::string unpackTo;
-    std::string unpackKey;
-    CLI::App* unpackCommand = app.add_subcommand("unpack", "decipher the six reference files of a folder");
-    unpackCommand->add_option("DIR", unpackFrom, "folder of the .csv.enc files")->required();
-    unpackCommand->add_option("OUT_PLAIN_DIR", unpackTo, "folder for the plain .csv files")->required();
-    unpackCommand->add_option("--key-file", unpackKey, keyHelp);
+    // pack and unpack: a source folder, a destination folder and an optional key file.
+    struct FolderCopy {
+        std::string from;
+        std::string to;
+        std::string keyFile;
+    };
+    auto addCopyCommand = [&](const char* name, const char* help, FolderCopy& copy, const char* fromName,
+                              const char* fromHelp, const char* toName, const char* toHelp) {
+        CLI::App* command = app.add_subcommand(name, help);
+        command->add_option(fromName, copy.from, fromHelp)->required();
+        command->add_option(toName, copy.to, toHelp)->required();
+        command->add_option("--key-file", copy.keyFile, keyHelp);
+        return command;
+    };
+    FolderCopy pack;
+    CLI::App* packCommand = addCopyCommand("pack", "encipher the six plain reference files of a folder", pack,
+                                           "PLAIN_DIR", "folder of the plain .csv files", "OUT_DIR",
+                                           "folder for the .csv.enc files");
+    FolderCopy unpack;
+    CLI::App* unpackCommand = addCopyCommand("unpack", "decipher the six reference files of a folder", unpack, "DIR",
+                                             "folder of the .csv.enc files", "OUT_PLAIN_DIR",
+                                             "folder for the plain .csv files");
 
     std::string checkData;
     CLI::App* checkCommand = app.add_subcommand("check", "report what a reference data folder holds and what each mode lacks");
@@ -69,8 +76,8 @@ int main(int argc, char** argv) {
     try {
         if (groupCommand->parsed()) return RunGroup(group);
         if (schemaCommand->parsed()) return RunSchema(schemaData, schemaLibrary, pretty);
-        if (packCommand->parsed()) return RunPack(packFrom, packTo, packKey);
-        if (unpackCommand->parsed()) return RunUnpack(unpackFrom, unpackTo, unpackKey);
+        if (packCommand->parsed()) return RunPack(pack.from, pack.to, pack.keyFile);
+        if (unpackCommand->parsed()) return RunUnpack(unpack.from, unpack.to, unpack.keyFile);
         if (checkCommand->parsed()) return RunCheck(checkData);
     } catch (const HostError& error) {
         std::fprintf(stderr, "quorvane: %s\n", error.what());
