@@ -184,6 +184,20 @@ wrong_key)
   grep -q "Z_1234another" "$work/err" "$work/report" && fail "the key was printed"
   ;;
 
+load_error)
+  mkdir "$work/plain"
+  cp "$plain"/*.csv "$work/plain/"
+  echo 'R_Broken,DataItemInList,Age,1,1,0,NoSuchList' >>"$work/plain/RuleDefs.csv"
+  "$quorvane" pack "$work/plain" "$work/enc"
+  "$quorvane" group -q --data "$work/enc" "$plain/requests.jsonl" >"$work/out" 2>"$work/err"
+  expect_status 3 $? "group on data that fails to load"
+  expect_in "$work/err" "InputRules - Rule list missing from list database" "group names the load error"
+  [ -s "$work/out" ] && fail "responses written although the data did not load"
+  "$quorvane" check --data "$work/enc" >"$work/report"
+  expect_status 3 $? "check data that fails to load"
+  expect_in "$work/report" "InputRules - Rule list missing from list database" "check names the load error"
+  ;;
+
 check_sample)
   "$quorvane" check >"$work/report"
   expect_status 0 $? "check the sample"
