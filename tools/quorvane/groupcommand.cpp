@@ -205,7 +205,9 @@ int RunGroup(const GroupOptions& options) {
     Output output(options.output);
 
     const unsigned threads = options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
-    Progress progress(!options.quiet && StandardErrorIsTerminal(), reader.TotalBytes());
+    // Responses shown on the terminal would run into the progress line, and show progress themselves.
+    const bool responsesOnTerminal = options.output.empty() && IsTerminal(stdout);
+    Progress progress(!options.quiet && IsTerminal(stderr) && !responsesOnTerminal, reader.TotalBytes());
     const auto start = std::chrono::steady_clock::now();
     Pipeline pipeline(plugin, reader, output, threads, options.bufferBytes);
     const GroupingStats stats = pipeline.Run(progress);

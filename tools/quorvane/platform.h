@@ -1,6 +1,7 @@
 #pragma once
 // The few things the host needs from the operating system, one source file per platform.
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -26,6 +27,6 @@ std::string ExecutableDirectory();
 // The separator the data folder text must end with.
 char PathSeparator();
 
-bool StandardErrorIsTerminal();
+bool IsTerminal(std::FILE* stream);
 
 }  // namespace quorvane::host

@@ -47,6 +47,6 @@ std::string ExecutableDirectory() {
 
 char PathSeparator() { return '/'; }
 
-bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) != 0; }
+bool IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) != 0; }
 
 }  // namespace quorvane::host

@@ -47,6 +47,6 @@ std::string ExecutableDirectory() {
 
 char PathSeparator() { return '\\'; }
 
-bool StandardErrorIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
+bool IsTerminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
 
 }  // namespace quorvane::host

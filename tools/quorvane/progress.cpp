@@ -9,7 +9,7 @@ Progress::Progress(bool enabled, std::optional<uint64_t> totalBytes) : enabled_(
 void Progress::Update(uint64_t records, uint64_t bytesDone) {
     if (!enabled_) return;
     const Clock::time_point now = Clock::now();
-    if (drawn_ && now - lastDrawn_ < std::chrono::milliseconds(250)) return;
+    if (now - lastDrawn_ < std::chrono::milliseconds(250)) return;
     lastDrawn_ = now;
     drawn_ = true;
     const double seconds = std::chrono::duration<double>(now - start_).count();

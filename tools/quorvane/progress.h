@@ -22,7 +22,7 @@ private:
     bool enabled_;
     std::optional<uint64_t> totalBytes_;
     Clock::time_point start_ = Clock::now();
-    Clock::time_point lastDrawn_{};
+    Clock::time_point lastDrawn_ = start_;  // a run shorter than one interval draws nothing
     bool drawn_ = false;
 };
 
