@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "quorvane/datafolder.h"
 #include "quorvane/hosterror.h"
 
 namespace quorvane::host {
@@ -40,6 +41,7 @@ InputReader::InputReader(std::vector<std::string> paths) : paths_(std::move(path
     bool known = true;
     for (const std::string& path : paths_) {
         if (!IsStandardInput(path)) {
+            if (IsDirectory(path)) throw HostError(exit_status::kUsage, "cannot read " + path + ": it is a folder");
             std::FILE* file = std::fopen(path.c_str(), "rb");
             if (file == nullptr)
                 throw HostError(exit_status::kUsage, "cannot read " + path + ": " + std::strerror(errno));

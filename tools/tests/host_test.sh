@@ -144,6 +144,7 @@ exit_statuses)
 group --bogus|2|
 frobnicate|2|
 group -q $work/absent.jsonl|2|cannot read $work/absent.jsonl
+group -q $work|2|it is a folder
 group -q --data $work/nowhere $plain/requests.jsonl|3|does not exist
 group -q --data $plain $plain/requests.jsonl|3|lacks ValidationLists.csv.enc
 group -q /dev/null|2|the input holds no requests
