@@ -63,10 +63,6 @@ std::string DefaultPluginPath() {
     return directory + ".." + PathSeparator() + PluginFileName();
 }
 
-}  // namespace quorvane::host
-
-namespace quorvane::host {
-
 void PreparePlugin(const Plugin& plugin, const std::string& folder) {
     const std::vector<std::string> missing = MissingDataFiles(folder);
     if (!missing.empty()) {

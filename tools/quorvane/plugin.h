@@ -16,7 +16,7 @@ public:
     // Loads the library and resolves the three operational exports; throws HostError when it cannot.
     explicit Plugin(const std::string& libraryPath);
 
-    // The plug-in's own result. A load error from the reference data leaves as PrepareError.
+    // The plug-in's own result; a load error of the reference data leaves as the `const char*` it throws.
     bool Prepare(const std::string& dataFolder) const;
     // Groups one request into `buffer`, growing it to the length the plug-in reports until the
     // response fits, so a response is never cut. Returns the response text (a view into `buffer`).
@@ -39,10 +39,6 @@ std::string DefaultPluginPath();
 
 // The smallest buffer the plug-in writes into.
 inline constexpr uint64_t kMinimumBuffer = 256;
-
-}  // namespace quorvane::host
-
-namespace quorvane::host {
 
 // Prepares the plug-in on `folder` (a folder text), or throws HostError (data status) saying which
 // files are missing, the load error the plug-in raised, or that a mode did not prepare.
