@@ -43,6 +43,8 @@ APC-P|"HRG":"ED28A","GroupingMethodFlag":"P","DGVP":"K401"
 APC-P|"UnbundledHRG":["SB01Z","VC01Z*3"]
 APC-M|"HRG":"VA02Z","GroupingMethodFlag":"M"
 APC-B|"HRG":"JB70A","GroupingMethodFlag":"B"
+APC-B-UZ15|"HRG":"UZ01Z","GroupingMethodFlag":"U"
+APC-B-UZ15|UZ15 - Burns primary diagnosis code of unspecified body region
 APC-G|"HRG":"NZ51Z","GroupingMethodFlag":"G"
 APC-U|"HRG":"UZ01Z","GroupingMethodFlag":"U"
 APC-U|UZ02 - Poorly Coded Primary Diagnosis
@@ -85,7 +87,7 @@ NRD-HD-BBV|"HRG":"LD02A"
 NRD-UZ14|"HRG":"UZ01Z"
 NRD-UZ14|UZ14 - Renal (NRD) Error
 TABLE
-  expect_in "$work/err" "31 records" "summary count"
+  expect_in "$work/err" "32 records" "summary count"
   expect_in "$work/err" "most frequent HRGs" "summary HRGs"
   ;;
 
