@@ -91,7 +91,7 @@ void APCProcessor::GroupEpisode(Episode& episode) const {
     const std::string& palliativeDays = episode.Item("SPCDAYS");
     durations.push_back(palliativeDays.empty() ? "0" : palliativeDays);
 
-    // A day case of no net duration still reports one day.
+    // An ordinary admission of no net duration still reports one day.
     const std::string* classification = episode.FindItem("CLASSPAT");
     episode.Item("ReportingEpiDur") = net == 0 && classification != nullptr && *classification == "1" ? "1" : duration;
 
@@ -117,11 +117,11 @@ void APCProcessor::ChooseHrg(ItemRecord& record) const {
 }
 
 bool APCProcessor::SpellValid(Spell& spell) const {
-    bool valid = std::all_of(spell.episodes.begin(), spell.episodes.end(),
-                             [](const Episode& episode) { return episode.success; });
+    const bool episodesGrouped = std::all_of(spell.episodes.begin(), spell.episodes.end(),
+                                             [](const Episode& episode) { return episode.success; });
     // The spell checks always run, so that their errors are reported even after an episode failed.
-    const bool spellChecks = prepared_.spellValidator && prepared_.spellValidator->ValidateSpell(spell);
-    return valid && spellChecks;
+    const bool spellChecked = prepared_.spellValidator && prepared_.spellValidator->ValidateSpell(spell);
+    return episodesGrouped && spellChecked;
 }
 
 void APCProcessor::ApplyBpOnReceivedProcedures(ItemRecord& record) const {
