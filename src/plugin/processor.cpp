@@ -37,6 +37,9 @@ bool Processor::Prepare(const char* dataDirectory) {
 
 void Processor::RegisterModes() {
     registry_.Register(apc_);
+    registry_.Register(ncc_);
+    registry_.Register(acc_);
+    registry_.Register(pcc_);
 }
 
 }  // namespace quorvane

@@ -3,7 +3,10 @@
 
 #include <cstdint>
 
+#include "modes/acc/accprocessor.h"
 #include "modes/apc/apcprocessor.h"
+#include "modes/ncc/nccprocessor.h"
+#include "modes/pcc/pccprocessor.h"
 #include "plugin/iprocessor.h"
 #include "plugin/moderegistry.h"
 #include "refdata/referencedata.h"
@@ -24,7 +27,10 @@ private:
     ReferenceData referenceData_;
     ModeRegistry registry_;
     // Mode processors, in the order they are built (and torn down in reverse).
+    NCCProcessor ncc_;
+    ACCProcessor acc_;
     APCProcessor apc_;
+    PCCProcessor pcc_;
 };
 
 }  // namespace quorvane
