@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "model/numbers.h"
+#include "model/uppercase.h"
 #include "modes/apc/apcprocessor.h"
 #include "modes/apc/derivediagnosiscc.h"
 #include "modes/apc/derivepatientsummary.h"
@@ -15,9 +16,7 @@ namespace {
 constexpr std::string_view kErrorHrg = "UZ01Z";
 
 void UpperCase(TextList& codes) {
-    for (std::string& code : codes)
-        for (char& c : code)
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    for (std::string& code : codes) ToUpperInPlace(code);
 }
 
 void MarkUngroupable(ItemRecord& record) {
