@@ -90,7 +90,9 @@ TEST(SpellValidator, DurationIsReadByAccessOnTheEarlierEpisodeOfEachCheckedPair)
         for (size_t i = 0; i < spell.episodes.size(); ++i) {
             const std::string* duration = spell.episodes[i].FindItem("EpiDurValue");
             EXPECT_EQ(duration != nullptr, c.durationPresent[i]) << c.title << ", episode " << i;
-            if (duration != nullptr) EXPECT_EQ(*duration, "") << c.title << ", episode " << i;
+            if (duration != nullptr) {
+                EXPECT_EQ(*duration, "") << c.title << ", episode " << i;
+            }
         }
     }
 }
