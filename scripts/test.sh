@@ -12,7 +12,7 @@ cmake --build build || fail "Linux build"
 ctest --test-dir build --output-on-failure -j "$(nproc)" || fail "Linux unit tests"
 
 step "Unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_SANITIZE=address,undefined \
+CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_SANITIZE=address,undefined \
   -DQUORVANE_BUILD_TOOLS=OFF >/dev/null || fail "sanitizer configure"
 cmake --build build-asan --target quorvane_tests || fail "sanitizer build"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
