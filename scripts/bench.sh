@@ -16,37 +16,38 @@ work=$build/benchdata
 cores=$(nproc)
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVANE_BUILD_TESTS=OFF >/dev/null
-targets="quorvane_generate bench_prepare bench_process"
-if [ -f "$root/tools/CMakeLists.txt" ]; then targets="$targets quorvane_host"; fi
-ninja -C "$build" -j"$(( cores < 8 ? cores : 8 ))" $targets >/dev/null
+ninja -C "$build" -j"$(( cores < 8 ? cores : 8 ))" quorvane_generate quorvane_host bench_prepare bench_process >/dev/null
 
 mkdir -p "$work"
 echo "generating the national-scale data and $count requests ..."
-"$build/bench/quorvane-generate" "$root/data/sample" "$work/national" "$work/requests.jsonl" --requests "$count"
+"$build/tools/quorvane-generate" "$root/data/sample" "$work/national" "$work/requests.jsonl" --requests "$count"
 export QUORVANE_BENCH_DATA=$work/national/ QUORVANE_BENCH_REQUESTS=$work/requests.jsonl
 
 echo "running the benchmarks ..."
-"$build/bench/bench_prepare" --benchmark_format=json >"$work/prepare.json" 2>/dev/null
-"$build/bench/bench_process" --benchmark_format=json >"$work/process.json" 2>/dev/null
+# The machine may be busy: timings are the median of three runs. Memory is measured once, first.
+repeat="--benchmark_repetitions=3 --benchmark_report_aggregates_only=true --benchmark_format=json"
+"$build/bench/bench_prepare" --benchmark_filter=Memory --benchmark_format=json >"$work/memory.json" 2>/dev/null
+"$build/bench/bench_prepare" --benchmark_filter='DecipherAndSplit|Prepare' $repeat >"$work/prepare.json" 2>/dev/null
+"$build/bench/bench_process" $repeat >"$work/process.json" 2>/dev/null
 
 : >"$work/host.txt"
-if [ -x "$build/tools/quorvane" ]; then
-    threads=1
-    while :; do
-        rate=$("$build/tools/quorvane" group --data "$work/national/" --threads "$threads" -q -o /dev/null \
-                   "$work/requests.jsonl" 2>&1 >/dev/null | sed -n 's/.*(\([0-9]*\) records\/s).*/\1/p')
-        echo "$threads $rate" >>"$work/host.txt"
-        [ "$threads" -ge "$cores" ] && break
-        threads=$(( threads * 2 > cores ? cores : threads * 2 ))
-    done
-fi
+threads=1
+while :; do
+    rate=$("$build/tools/quorvane" group --data "$work/national/" --threads "$threads" -q -o /dev/null \
+               "$work/requests.jsonl" 2>&1 >/dev/null | sed -n 's/.*(\([0-9]*\) records\/s).*/\1/p')
+    echo "$threads $rate" >>"$work/host.txt"
+    [ "$threads" -ge "$cores" ] && break
+    threads=$(( threads * 2 > cores ? cores : threads * 2 ))
+done
 
 python3 - "$work" "$cores" <<'EOF'
 import json, sys
 work, cores = sys.argv[1], int(sys.argv[2])
 def load(name):
-    return {b["name"].split("/min_time")[0].split("/iterations")[0]: b for b in json.load(open(f"{work}/{name}"))["benchmarks"]}
-prepare, process = load("prepare.json"), load("process.json")
+    runs = json.load(open(f"{work}/{name}"))["benchmarks"]
+    return {b["run_name"].split("/min_time")[0].split("/iterations")[0]: b for b in runs
+            if b.get("aggregate_name", "median") == "median"}
+prepare, process = load("prepare.json") | load("memory.json"), load("process.json")
 print(f"\nmachine: {cores} cores")
 p, f, m = prepare["Prepare"], prepare["DecipherAndSplit"], prepare["Memory"]
 print(f"CS_Prepare             {p['real_time']:8.0f} ms   decipher and split {f['real_time']:6.0f} ms   "
@@ -68,6 +69,4 @@ if rows:
     print(f"\n{'threads':>7} {'records/s':>12} {'of linear':>10}   (quorvane group, goal >= 80%)")
     for t, rate in rows:
         print(f"{t:>7} {float(rate):12.0f} {100 * float(rate) / (base * int(t)):9.0f}%")
-else:
-    print("\n(no quorvane host in this tree: batch scaling not measured)")
 EOF
