@@ -218,9 +218,18 @@ RuleNames WriteRules(Table& t, const ListNames& lists, const Counts& n, Random& 
 
 void WriteTriggers(Table& t, const CodePools& pools, const RuleNames& rules, const ValueLists& valid,
                    const Counts& n, Random& rng) {
+    // Every row carries a description, as the classification's own rows do; no loader reads it.
+    static const std::vector<std::string> kWords = {
+        "Major", "Intermediate", "Minor", "Complex", "Very", "procedures", "disorders", "of", "the", "hip",
+        "knee", "heart", "lung", "kidney", "skin", "with", "without", "complications", "comorbidities",
+        "interventions", "score", "0-2", "3-5", "6+", "for", "malignant", "non-malignant", "conditions",
+        "age", "19", "and", "over", "under", "18", "single", "multiple", "diagnostic", "therapeutic"};
+    std::string description;
     auto outcome = [&](const char* table, const char* field, const std::string& value, const std::string& rule,
                        const std::string& output, const std::string& gate, const char* error) {
-        t.Row({table, field, value, rule, output, "", gate, error});
+        description.clear();
+        for (int w = rng.Between(3, 7); w > 0; --w) description += (description.empty() ? "" : " ") + rng.Pick(kWords);
+        t.Row({table, field, value, rule, output, description, gate, error});
     };
     for (size_t i = 0; i < pools.procedures.size(); ++i) {
         const auto& p = pools.procedures[i];
