@@ -76,7 +76,10 @@ void Floor(benchmark::State& state, const std::string& mode) {
     size_t i = 0;
     for (auto _ : state) {
         const size_t k = i++ % requests.size();
-        rapidjson::Document doc;
+        // As the plug-in parses: the tree in a buffer on the stack.
+        char treeBuffer[16 * 1024];
+        rapidjson::MemoryPoolAllocator<> treeAllocator(treeBuffer, sizeof treeBuffer);
+        rapidjson::Document doc(&treeAllocator);
         doc.Parse<rapidjson::kParseIterativeFlag>(requests[k].c_str());
         BufferSink out{buffer.data(), buffer.size()};
         rapidjson::Writer<BufferSink> writer(out);
