@@ -119,12 +119,12 @@ private:
         const double u = rng_.Unit();
         return std::min(max, static_cast<int>(u * u * (max + 1)));
     }
-    void Start(const char* mode, const char* prefix, long r) {
+    void Start(const char* mode, long r) {
         line_.Open('{');
         line_.Item("Group", mode);
         line_.Key("Spell");
         line_.Open('{');
-        line_.Item("Id", prefix + std::to_string(r));
+        line_.Item("Id", mode + std::to_string(r));
         line_.Key("Episodes");
         line_.Open('[');
     }
@@ -132,6 +132,16 @@ private:
         line_.Close(']');
         line_.Close('}');
         line_.Close('}');
+    }
+    // The modes of one episode per spell.
+    void StartSingle(const char* mode, long r) {
+        Start(mode, r);
+        line_.Open('{');
+        line_.Item("Id", "1");
+    }
+    void FinishSingle() {
+        line_.Close('}');
+        Finish();
     }
 
     std::vector<std::string> Diagnoses(int count) {
@@ -156,7 +166,7 @@ private:
     }
 
     void Admitted(long r) {
-        Start("APC", "APC", r);
+        Start("APC", r);
         const int episodes = rng_.Percent(80) ? 1 : rng_.Percent(70) ? 2 : 3;
         const std::string age = std::to_string(rng_.Between(0, 95)), sex = Among("SEX", {"1", "2"});
         const std::string classpat = Valid("CLASSPAT"), admisorc = Valid("ADMISORC"), admimeth = Valid("ADMIMETH");
@@ -187,9 +197,7 @@ private:
     }
 
     void Outpatient(long r) {
-        Start("NAC", "NAC", r);
-        line_.Open('{');
-        line_.Item("Id", "1");
+        StartSingle("NAC", r);
         line_.Item("Age", std::to_string(rng_.Between(0, 95)));
         line_.Item("SEX", Among("SEX", {"1", "2"}));
         line_.Item("MAINSPEF", Valid("MAINSPEF"));
@@ -200,14 +208,11 @@ private:
         if (rng_.Percent(5)) procedures.push_back(Among("OPCS", {"X621", "X622", "X623"}));
         line_.Array("Procedure", procedures);
         if (tretspef == "315" && rng_.Percent(50)) line_.Item("SPCDAYS", std::to_string(rng_.Between(1, 3)));
-        line_.Close('}');
-        Finish();
+        FinishSingle();
     }
 
     void Emergency(long r) {
-        Start("EM", "EM", r);
-        line_.Open('{');
-        line_.Item("Id", "1");
+        StartSingle("EM", r);
         line_.Item("Age", std::to_string(rng_.Between(0, 95)));
         if (rng_.Percent(60)) line_.Item("AEPatGroup", Valid("AEPatGroup"));
         std::vector<std::string> invest, treat;
@@ -218,14 +223,11 @@ private:
             treat.push_back(Valid("Treat"));
         line_.Array("Invest", invest);
         line_.Array("Treat", treat);
-        line_.Close('}');
-        Finish();
+        FinishSingle();
     }
 
     void AdultCritical(long r) {
-        Start("ACC", "ACC", r);
-        line_.Open('{');
-        line_.Item("Id", "1");
+        StartSingle("ACC", r);
         // "90" is a unit function the classification rejects; it stays rare.
         line_.Item("ACC_CCUF", rng_.Percent(2) ? Among("ACC_CCUF", {"90"}) : Among("ACC_CCUF", {"01", "02", "03"}));
         const long start = 19000 + rng_.Between(0, 1500);
@@ -242,13 +244,12 @@ private:
         line_.Item("ARSD", std::to_string(arsd));
         line_.Item("CCL2D", std::to_string(ccl2));
         line_.Item("CCL3D", std::to_string(ccl3));
-        line_.Close('}');
-        Finish();
+        FinishSingle();
     }
 
     // Paediatric or neonatal: one episode per day of the stay.
     void DailyCritical(long r, bool neonatal) {
-        Start(neonatal ? "NCC" : "PCC", neonatal ? "NCC" : "PCC", r);
+        Start(neonatal ? "NCC" : "PCC", r);
         const int days = rng_.Percent(2) ? rng_.Between(30, 60) : 1 + Skewed(9);
         const long start = 19000 + rng_.Between(0, 1500);
         const std::string discharge = DateText(start + days - 1), procodet = "R" + std::to_string(rng_.Between(100, 999));
@@ -284,9 +285,7 @@ private:
     }
 
     void Renal(long r) {
-        Start("NRD", "NRD", r);
-        line_.Open('{');
-        line_.Item("Id", "1");
+        StartSingle("NRD", r);
         const int mod = rng_.Between(0, 99);
         line_.Item("RenalMod", Among("RenalMod", {mod < 70 ? "HD" : mod < 95 ? "PD" : "TX"}));
         line_.Item("RenalSite", Valid("RenalSite"));
@@ -294,8 +293,7 @@ private:
         for (const char* item : {"HBV", "HCV", "HIV"})
             line_.Item(item, rng_.Percent(3) ? Among("RenalBBV", {"POS"}) : Among("RenalBBV", {"NEG"}));
         line_.Item("Age", std::to_string(rng_.Between(18, 95)));
-        line_.Close('}');
-        Finish();
+        FinishSingle();
     }
 
     const ValueLists& valid_;
