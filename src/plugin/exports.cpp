@@ -3,9 +3,6 @@
 #include "plugin/iprocessor.h"
 #include "plugin/processor.h"
 
-IProcessor::~IProcessor() = default;
-IProcessor& IProcessor::operator=(const IProcessor&) { return *this; }
-
 namespace {
 constexpr const char* kName = "Quorvane";
 constexpr const char* kClassName = "Processor";

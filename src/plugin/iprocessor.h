@@ -7,8 +7,9 @@
 
 class QUORVANE_API IProcessor {
 public:
-    IProcessor() = default;
-    IProcessor(const IProcessor&) = default;
+    // Defined out of line, so that the library exports them for hosts built against this declaration.
+    IProcessor();
+    IProcessor(const IProcessor&);
     virtual ~IProcessor();
     IProcessor& operator=(const IProcessor&);
 
