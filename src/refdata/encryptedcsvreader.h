@@ -30,7 +30,7 @@ public:
     const std::vector<std::string>& Fields() const { return fields_; }
 
 private:
-    bool ReadChunk();
+    void ReadChunk();
 
     Blowfish cipher_;
     std::FILE* file_ = nullptr;

@@ -1,0 +1,13 @@
+#include "refdata/loaders.h"
+#include "refdata/rowreader.h"
+
+namespace quorvane {
+
+bool LoadCode(ReferenceData& data, const std::string& path, std::string_view key) {
+    data.code.clear();
+    return ReadRows(path, key, {}, FieldCount(4), [&](const std::vector<std::string>& fields) {
+        if (fields[0] == "HRG6" && fields[2].compare(0, 2, "UZ") == 0) data.code[fields[2]] = fields[3];
+    });
+}
+
+}  // namespace quorvane

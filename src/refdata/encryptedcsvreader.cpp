@@ -1,0 +1,67 @@
+#include "refdata/encryptedcsvreader.h"
+
+namespace quorvane {
+
+EncryptedCsvReader::~EncryptedCsvReader() {
+    if (file_ != nullptr) std::fclose(file_);
+}
+
+bool EncryptedCsvReader::Open(const std::string& path, std::string_view key, ReaderOptions options) {
+    cipher_.SetKey(key);
+    if (file_ != nullptr) {
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+    file_ = std::fopen(path.c_str(), "rb");
+    options_ = options;
+    position_ = 0;
+    valid_ = 0;
+    lastReadFull_ = false;
+    if (file_ == nullptr || std::ferror(file_)) return false;
+    if (options_.skipHeader) {
+        ReadChunk();
+        while (position_ < valid_ && chunk_[position_] != '\n') ++position_;
+        if (position_ < valid_) ++position_;
+    }
+    return true;
+}
+
+void EncryptedCsvReader::ReadChunk() {
+    // The buffer is not cleared: a short last block is deciphered with what the previous chunk left.
+    const size_t count = std::fread(chunk_, 1, sizeof chunk_, file_);
+    valid_ = static_cast<int32_t>(count);
+    position_ = 0;
+    lastReadFull_ = count == sizeof chunk_;
+    if (count > 0) cipher_.DecryptLittleEndian(chunk_, (count + 7) / 8);
+}
+
+int EncryptedCsvReader::NextRecord() {
+    fields_.clear();
+    fields_.emplace_back();
+    bool quoted = false;
+    do {
+        if (position_ >= valid_) {
+            if (file_ != nullptr && !std::ferror(file_) && !std::feof(file_))
+                ReadChunk();
+            else
+                lastReadFull_ = false;
+        }
+        while (position_ < valid_) {
+            const char byte = static_cast<char>(chunk_[position_++]);
+            if (byte == options_.quote) {
+                quoted = !quoted;
+            } else if (!quoted && byte == options_.separator) {
+                fields_.emplace_back();
+            } else if (!quoted && byte == '\n') {
+                return static_cast<int>(fields_.size());
+            } else {
+                fields_.back().push_back(byte);
+            }
+        }
+    } while (lastReadFull_);
+    if (!fields_.back().empty()) return static_cast<int>(fields_.size());
+    fields_.clear();
+    return 0;
+}
+
+}  // namespace quorvane

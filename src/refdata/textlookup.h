@@ -1,0 +1,24 @@
+#pragma once
+// Lookup of a text-keyed Boost table by a string_view, without building a std::string key.
+
+#include <boost/container_hash/hash.hpp>
+
+#include <functional>
+#include <string_view>
+
+namespace quorvane {
+
+// boost::hash of a string_view equals that of a std::string with the same bytes.
+template <class Table>
+auto FindText(const Table& table, std::string_view key) {
+    return table.find(key, boost::hash<std::string_view>(), std::equal_to<>());
+}
+
+// Pointer to the mapped value, or null.
+template <class Map>
+const typename Map::mapped_type* FindValue(const Map& map, std::string_view key) {
+    auto it = FindText(map, key);
+    return it == map.end() ? nullptr : &it->second;
+}
+
+}  // namespace quorvane
