@@ -4,13 +4,10 @@
 
 #include <string>
 
+#include "model/viewhash.h"
+
 namespace quorvane {
 namespace {
-
-// Keys are views of literals, so lookups need no allocation.
-struct ViewHash {
-    size_t operator()(std::string_view s) const { return boost::hash_range(s.begin(), s.end()); }
-};
 
 const boost::unordered_map<std::string_view, ItemKind, ViewHash>& Catalogue() {
     static const boost::unordered_map<std::string_view, ItemKind, ViewHash> table = [] {

@@ -23,6 +23,7 @@ public:
         for (auto& [code, mode] : modes_) f(*mode);
     }
     bool Empty() const { return modes_.empty(); }
+    void Clear() { modes_.clear(); }
 
 private:
     std::map<std::string, IModeProcessor*, std::less<>> modes_;

@@ -1,5 +1,6 @@
 #include "plugin/processor.h"
 
+#include "plugin/preparemodes.h"
 #include "plugin/request.h"
 #include "plugin/schema.h"
 #include "refdata/datafilekey.h"
@@ -13,15 +14,25 @@ int32_t Processor::Process(int32_t /*reserved*/, const char* request, char* buff
 int32_t Processor::GetSchema(char* buffer, uint64_t capacity) { return WriteSchema(registry_, buffer, capacity); }
 
 bool Processor::Prepare(const char* dataDirectory) {
-    // A load error (thrown text) passes through to the host before anything is registered.
-    if (!referenceData_.Load(dataDirectory == nullptr ? std::string() : std::string(dataDirectory), DataFileKey()))
+    // Every reload empties the tables the modes point into, so a load that fails or throws leaves
+    // no mode reachable: the registry is emptied as before a first Prepare. A load error (thrown
+    // text) then passes through to the host unchanged.
+    bool loaded = false;
+    try {
+        loaded = referenceData_.Load(dataDirectory == nullptr ? std::string() : std::string(dataDirectory),
+                                     DataFileKey());
+    } catch (...) {
+        registry_.Clear();
+        throw;
+    }
+    if (!loaded) {
+        registry_.Clear();
         return false;
+    }
     // Registration order: renal, non-admitted, admitted, neonatal, adult, emergency, paediatric.
     // Registering inserts only, so a second Prepare changes nothing here.
     RegisterModes();
-    bool ok = true;
-    registry_.ForEach([&](IModeProcessor& mode) { ok = mode.Prepare(referenceData_) && ok; });
-    return ok;
+    return PrepareModes(registry_, referenceData_);
 }
 
 void Processor::RegisterModes() {

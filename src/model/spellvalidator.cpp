@@ -1,0 +1,93 @@
+#include "model/spellvalidator.h"
+
+#include <algorithm>
+#include <set>
+#include <string_view>
+
+#include "model/numbers.h"
+
+namespace quorvane {
+namespace {
+
+constexpr size_t kMaxEpisodes = 87;
+constexpr std::string_view kAgeMissing = "Age must be present in every episode";
+
+// The cross-episode checks concern episode items, so their errors carry the episode section.
+void AddEpisodeError(Spell& spell, std::string_view field, MessageCode code) {
+    spell.AddError(MakeError(field, {}, code, ErrorSection::Episode));
+}
+
+// Adds the error only the first time `reported` is raised in the spell.
+void ReportOnce(Spell& spell, bool& reported, std::string_view field, MessageCode code) {
+    if (reported) return;
+    reported = true;
+    AddEpisodeError(spell, field, code);
+}
+
+int32_t NumberOf(const Episode& episode, std::string_view name) {
+    const std::string* value = episode.FindItem(name);
+    return value == nullptr ? 0 : PrefixInt(*value);
+}
+
+}  // namespace
+
+bool SpellValidator::ValidateSpell(Spell& spell) const {
+    bool ok = true;
+    const std::vector<Episode>& episodes = spell.episodes;
+    if (episodes.empty() || episodes.size() > kMaxEpisodes) {
+        ok = false;
+        AddEpisodeError(spell, {}, MessageCode::TooManyEpisodes);
+    }
+
+    // Views into the episodes, which the checks below do not change.
+    std::set<std::string_view> seenIds;
+    std::vector<std::string_view> inconsistent;
+    bool falls = false;
+    bool rises = false;
+    bool notUnique = false;
+    if (!episodes.empty())
+        if (const std::string* id = episodes.front().FindItem("Id")) seenIds.insert(*id);
+
+    for (size_t i = 1; i < episodes.size(); ++i) {
+        const Episode& earlier = episodes[i - 1];
+        const Episode& later = episodes[i];
+
+        for (const std::string& name : consistencyItems) {
+            const std::string* a = earlier.FindItem(name);
+            const std::string* b = later.FindItem(name);
+            if (a != nullptr && b != nullptr && *a == *b) continue;
+            ok = false;
+            if (std::find(inconsistent.begin(), inconsistent.end(), name) != inconsistent.end()) continue;
+            inconsistent.push_back(name);
+            AddEpisodeError(spell, name, MessageCode::Inconsistent);
+        }
+
+        if (!earlier.HasItem("Age") || !later.HasItem("Age")) {
+            spell.AddError(MakeError("Age", kAgeMissing, MessageCode::CustomText, ErrorSection::Episode));
+            return false;
+        }
+        const int32_t earlierAge = NumberOf(earlier, "Age");
+        const int32_t laterAge = NumberOf(later, "Age");
+        const int32_t allowedRise = WrapDiv(WrapAdd(NumberOf(earlier, "EpiDurValue"), 365), 365);
+        if (laterAge < earlierAge) {
+            ok = false;
+            ReportOnce(spell, falls, "Age", MessageCode::Falls);
+        }
+        if (WrapSub(laterAge, earlierAge) > allowedRise) {
+            ok = false;
+            ReportOnce(spell, rises, "Age", MessageCode::RisesTooMuch);
+        }
+
+        const std::string* earlierId = earlier.FindItem("Id");
+        const std::string* laterId = later.FindItem("Id");
+        if (earlierId != nullptr && laterId != nullptr && !seenIds.insert(*laterId).second) {
+            ok = false;
+            ReportOnce(spell, notUnique, "Id", MessageCode::NotUnique);
+        }
+    }
+
+    const bool fieldsOk = Validate(spell);
+    return ok && fieldsOk;
+}
+
+}  // namespace quorvane

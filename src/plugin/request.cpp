@@ -1,0 +1,101 @@
+#include "plugin/request.h"
+
+#include <rapidjson/document.h>
+
+#include <string_view>
+
+#include "model/messages.h"
+#include "plugin/requestreader.h"
+#include "plugin/responsesink.h"
+#include "plugin/responsewriter.h"
+
+namespace quorvane {
+namespace {
+
+constexpr uint64_t kMinimumCapacity = 256;
+constexpr std::string_view kUnknownMethod = "Unknown grouping method, please use APC/ACC/PCC/NAC/EM/NCC/RENAL";
+constexpr std::string_view kInternalError = "Internal grouping processor error";
+
+GroupingError PluginError(std::string_view text) {
+    return MakeError("PLUGIN", text, MessageCode::CustomText, ErrorSection::Episode);
+}
+
+int32_t WriteEmptyObject(char* buffer, uint64_t capacity) {
+    ResponseSink sink(buffer, capacity);
+    sink.Put('{');
+    sink.Put('}');
+    sink.Terminate();
+    return sink.Result();
+}
+
+const rapidjson::Value* FindMember(const rapidjson::Value& object, const char* name) {
+    auto it = object.FindMember(name);
+    return it == object.MemberEnd() ? nullptr : &it->value;
+}
+
+const rapidjson::Value* FindArray(const rapidjson::Value& object, const char* name) {
+    const rapidjson::Value* value = FindMember(object, name);
+    return value != nullptr && value->IsArray() ? value : nullptr;
+}
+
+// A mode may fail by its result or by any exception; both give the internal-error response.
+bool Group(const IModeProcessor& mode, Spell& spell) {
+    try {
+        return mode.GroupSpell(spell);
+    } catch (...) {
+        return false;
+    }
+}
+
+int32_t Respond(const ModeRegistry& registry, const char* request, char* buffer, uint64_t capacity) {
+    if (request == nullptr) return WriteEmptyObject(buffer, capacity);
+
+    // Iterative parsing keeps deep nesting off the call stack; the pool allocator frees the tree
+    // without walking it.
+    rapidjson::Document document;
+    document.Parse<rapidjson::kParseIterativeFlag>(request);
+    // A root that is not an object, or a "Group" that is not a text, names no request at all.
+    if (document.HasParseError() || !document.IsObject()) return WriteEmptyObject(buffer, capacity);
+    const rapidjson::Value* group = FindMember(document, "Group");
+    if (group == nullptr || !group->IsString()) return WriteEmptyObject(buffer, capacity);
+
+    // "MaxErrors" is accepted and limits nothing.
+    const IModeProcessor* mode = registry.Find({group->GetString(), group->GetStringLength()});
+    Spell spell;
+    // A missing "Spell", or one that is not an object, is an empty spell.
+    if (const rapidjson::Value* spellObject = FindMember(document, "Spell"); spellObject && spellObject->IsObject())
+        ReadSpell(*spellObject, spell);
+
+    ResponseItems items;
+    bool grouped = false;
+    if (mode == nullptr) {
+        spell.AddError(PluginError(kUnknownMethod));
+    } else {
+        items.spellFields = mode->GetOutputSpellFields();
+        items.episodeFields = mode->GetOutputEpisodeFields();
+        items.extraSpellItems = FindArray(document, "ExtraSpellItems");
+        items.extraEpisodeItems = FindArray(document, "ExtraEpisodeItems");
+        grouped = Group(*mode, spell);
+        if (!grouped) spell.AddError(PluginError(kInternalError));
+    }
+
+    ResponseSink sink(buffer, capacity);
+    JsonWriter writer(sink);
+    WriteResponse(writer, spell, grouped ? &items : nullptr);
+    sink.Terminate();
+    return sink.Result();
+}
+
+}  // namespace
+
+int32_t ProcessRequest(const ModeRegistry& registry, const char* request, char* buffer, uint64_t capacity) {
+    if (buffer == nullptr || capacity < kMinimumCapacity) return 0;
+    try {
+        return Respond(registry, request, buffer, capacity);
+    } catch (...) {
+        // Out of memory while reading the request or writing the answer: nothing may reach the host.
+        return WriteEmptyObject(buffer, capacity);
+    }
+}
+
+}  // namespace quorvane

@@ -1,0 +1,64 @@
+#pragma once
+// The byte sink behind every JSON text the plug-in writes into a caller's buffer, and the
+// compact writer over it.
+
+#include <rapidjson/writer.h>
+
+#include <cstdint>
+#include <string_view>
+
+namespace quorvane {
+
+// Stores bytes while they fit and counts every byte, so a caller learns the full length from the
+// result alone. A null buffer counts as capacity 0: nothing is ever stored then.
+class ResponseSink {
+public:
+    using Ch = char;
+
+    ResponseSink(char* buffer, uint64_t capacity) : buffer_(buffer), capacity_(buffer == nullptr ? 0 : capacity) {}
+
+    void Put(char c) {
+        if (count_ < capacity_) buffer_[count_] = c;
+        ++count_;
+    }
+    void Flush() {}
+
+    // After the outermost value: a NUL after the text when it fits, else over the last byte.
+    void Terminate() {
+        if (count_ < capacity_) {
+            buffer_[count_] = '\0';
+            ++count_;
+        } else if (capacity_ > 0) {
+            buffer_[capacity_ - 1] = '\0';
+        }
+    }
+
+    // The count cut to its low 32 bits, read as a signed number.
+    int32_t Result() const {
+        const auto low = static_cast<uint32_t>(count_);
+        return low <= INT32_MAX ? static_cast<int32_t>(low) : static_cast<int32_t>(int64_t{low} - (int64_t{1} << 32));
+    }
+
+private:
+    char* buffer_;
+    uint64_t capacity_;
+    uint64_t count_ = 0;
+};
+
+// Compact output; strings are escaped only where JSON requires it, other bytes (UTF-8 included)
+// are copied as they are.
+using JsonWriter = rapidjson::Writer<ResponseSink>;
+
+// Texts go out with their length, so embedded NULs are escaped instead of ending the text.
+inline void WriteText(JsonWriter& writer, std::string_view text) {
+    writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+}
+inline void WriteKey(JsonWriter& writer, std::string_view key) {
+    writer.Key(key.data(), static_cast<rapidjson::SizeType>(key.size()));
+}
+inline void WriteMember(JsonWriter& writer, std::string_view key, std::string_view text) {
+    WriteKey(writer, key);
+    WriteText(writer, text);
+}
+
+}  // namespace quorvane

@@ -1,0 +1,88 @@
+#include "plugin/responsewriter.h"
+
+#include <string_view>
+
+#include "model/catalogue.h"
+
+namespace quorvane {
+namespace {
+
+// Only catalogue names are written, each from the map its kind names, and only when present.
+void WriteItem(JsonWriter& writer, const ItemRecord& record, std::string_view name) {
+    switch (KindOf(name)) {
+        case ItemKind::Single:
+            if (const std::string* value = record.FindItem(name)) WriteMember(writer, name, *value);
+            break;
+        case ItemKind::Array:
+            if (const TextList* values = record.FindArray(name)) {
+                WriteKey(writer, name);
+                writer.StartArray();
+                for (const std::string& value : *values) WriteText(writer, value);
+                writer.EndArray();
+            }
+            break;
+        case ItemKind::Unknown:
+            break;
+    }
+}
+
+void WriteItems(JsonWriter& writer, const ItemRecord& record, const FieldList& names) {
+    for (const std::string& name : names) WriteItem(writer, record, name);
+}
+
+void WriteExtraItems(JsonWriter& writer, const ItemRecord& record, const rapidjson::Value* names) {
+    if (names == nullptr) return;
+    for (const auto& name : names->GetArray())
+        if (name.IsString()) WriteItem(writer, record, {name.GetString(), name.GetStringLength()});
+}
+
+void WriteErrors(JsonWriter& writer, const std::vector<GroupingError>& errors, ErrorSection level) {
+    if (errors.empty()) return;
+    WriteKey(writer, "Errors");
+    writer.StartArray();
+    for (const GroupingError& error : errors) {
+        const bool custom = error.messageCode == MessageCode::CustomText;
+        writer.StartObject();
+        WriteMember(writer, "Field", error.field);
+        WriteMember(writer, "Message", custom ? std::string_view(error.value) : MessageText(error.messageCode));
+        WriteMember(writer, "Value", custom ? std::string_view() : std::string_view(error.value));
+        WriteMember(writer, "Index", custom ? std::string_view() : std::string_view(error.index));
+        if (error.section != level) WriteMember(writer, "Section", SectionName(error.section));
+        writer.EndObject();
+    }
+    writer.EndArray();
+}
+
+void WriteEpisode(JsonWriter& writer, const Episode& episode, const ResponseItems* items) {
+    writer.StartObject();
+    WriteItem(writer, episode, "Id");
+    WriteKey(writer, "Success");
+    writer.Bool(episode.success);
+    WriteErrors(writer, episode.errors, ErrorSection::Episode);
+    if (items != nullptr && items->episodeFields != nullptr) {
+        WriteItems(writer, episode, *items->episodeFields);
+        WriteExtraItems(writer, episode, items->extraEpisodeItems);
+    }
+    writer.EndObject();
+}
+
+}  // namespace
+
+void WriteResponse(JsonWriter& writer, const Spell& spell, const ResponseItems* items) {
+    writer.StartObject();
+    WriteKey(writer, "Success");
+    writer.Bool(spell.success);
+    WriteErrors(writer, spell.errors, ErrorSection::Spell);
+    if (items != nullptr && items->spellFields != nullptr && spell.outputRecord != nullptr) {
+        WriteItem(writer, spell, "Id");
+        WriteItems(writer, *spell.outputRecord, *items->spellFields);
+        WriteExtraItems(writer, *spell.outputRecord, items->extraSpellItems);
+    }
+    WriteKey(writer, "Episodes");
+    writer.StartArray();
+    for (const Episode& episode : spell.episodes) WriteEpisode(writer, episode, items);
+    writer.EndArray();
+    writer.EndObject();
+}
+
+}  // namespace quorvane
