@@ -1,12 +1,18 @@
 #include "pluginlibrary.h"
 
+#include <stdexcept>
+
 namespace hostcheck {
 
 namespace {
 
+using quorvane::testing::DynamicLibrary;
+
 template <typename F>
 void Bind(F& slot, const DynamicLibrary& library, const char* name) {
-    slot = reinterpret_cast<F>(library.Symbol(name));
+    void* address = library.Find(name);
+    if (address == nullptr) throw std::runtime_error(std::string("export not found: ") + name);
+    slot = reinterpret_cast<F>(address);
 }
 
 }  // namespace

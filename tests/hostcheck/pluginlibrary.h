@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "dynamiclibrary.h"
 #include "plugin/iprocessor.h"
+#include "support/dynamiclibrary.h"
 
 namespace hostcheck {
 
@@ -31,7 +31,7 @@ public:
     const PluginExports& Exports() const { return exports_; }
 
 private:
-    DynamicLibrary library_;
+    quorvane::testing::DynamicLibrary library_;
     PluginExports exports_{};
 };
 

@@ -4,21 +4,21 @@
 
 #include <string>
 
-namespace hostcheck {
+namespace quorvane::testing {
 
 class DynamicLibrary {
 public:
-    // Throws std::runtime_error when the library cannot be loaded.
+    // Throws std::runtime_error, with the loader's reason where it gives one, when loading fails.
     explicit DynamicLibrary(const std::string& path);
     ~DynamicLibrary();
     DynamicLibrary(const DynamicLibrary&) = delete;
     DynamicLibrary& operator=(const DynamicLibrary&) = delete;
 
-    // Throws std::runtime_error when the library exports no such name.
-    void* Symbol(const char* name) const;
+    // Null when the library exports no such name.
+    void* Find(const char* name) const;
 
 private:
     void* handle_ = nullptr;
 };
 
-}  // namespace hostcheck
+}  // namespace quorvane::testing
