@@ -14,6 +14,7 @@ sample_data=$linux_build/data/sample
 requests=data/sample/requests.jsonl
 load_error_data=tests/hostcheck/loaderror
 load_error_message="InputRules - Rule list missing from list database"
+other_key=W1nd0ws_K3y_14
 
 step "cross build (mingw-w64)"
 cmake -S . -B "$windows_build" -G Ninja --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
@@ -63,6 +64,16 @@ step "load error reaches the host as const char* (wine)"
   "$load_error_message" || fail "load error check of the Linux build"
 run "$windows_build/tests/hostcheck/quorvane_hostcheck.exe" load-error "$(windows_path "$windows_build/quorvane.dll")" \
   "$(windows_path "$work/loaderror")\\" "$load_error_message" || fail "the load error does not reach the host"
+
+step "data-file key from quorvane.ini beside the DLL (wine)"
+# Only a DLL that reads the other key from its own folder can decipher the data far enough to fail.
+mkdir -p "$work/keyed"
+cp "$windows_build/quorvane.dll" "$work/keyed/"
+printf 'DataFileKey=%s\r\n' "$other_key" >"$work/keyed/quorvane.ini"
+"$linux_build/tools/quorvane" pack "$load_error_data" "$work/keyed-loaderror" --key-file "$work/keyed/quorvane.ini" \
+  >/dev/null || fail "enciphering $load_error_data with another key"
+run "$windows_build/tests/hostcheck/quorvane_hostcheck.exe" load-error "$(windows_path "$work/keyed/quorvane.dll")" \
+  "$(windows_path "$work/keyed-loaderror")\\" "$load_error_message" || fail "the DLL does not take the key from its quorvane.ini"
 
 echo
 echo "Windows part passed in $((SECONDS - started))s"
