@@ -36,6 +36,13 @@ bool Processor::Prepare(const char* dataDirectory) {
 }
 
 void Processor::RegisterModes() {
+    registry_.Register(renal_);
+    registry_.Register(nac_);
+    registry_.Register(apc_);
+    registry_.Register(ncc_);
+    registry_.Register(acc_);
+    registry_.Register(em_);
+    registry_.Register(pcc_);
 }
 
 }  // namespace quorvane

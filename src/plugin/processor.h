@@ -3,6 +3,13 @@
 
 #include <cstdint>
 
+#include "modes/acc/accprocessor.h"
+#include "modes/apc/apcprocessor.h"
+#include "modes/em/emprocessor.h"
+#include "modes/nac/nacprocessor.h"
+#include "modes/ncc/nccprocessor.h"
+#include "modes/nrd/renalprocessor.h"
+#include "modes/pcc/pccprocessor.h"
 #include "plugin/iprocessor.h"
 #include "plugin/moderegistry.h"
 #include "refdata/referencedata.h"
@@ -23,6 +30,13 @@ private:
     ReferenceData referenceData_;
     ModeRegistry registry_;
     // Mode processors, in the order they are built (and torn down in reverse).
+    RenalProcessor renal_;
+    NCCProcessor ncc_;
+    NACProcessor nac_;
+    ACCProcessor acc_;
+    APCProcessor apc_;
+    EMProcessor em_;
+    PCCProcessor pcc_;
 };
 
 }  // namespace quorvane

@@ -1,0 +1,72 @@
+#include "modes/acc/accprocessor.h"
+
+#include <iterator>
+
+#include "modes/acc/accdaycount.h"
+
+namespace quorvane {
+namespace {
+
+// The trigger table's rules address these positions of "ACCDays", so the order is fixed.
+constexpr std::string_view kDayCounts[] = {"BCSD", "ACSD", "BRSD", "ARSD",  "RSD",
+                                           "NSD",  "DSD",  "LSD",  "CCL2D", "CCL3D"};
+
+}  // namespace
+
+bool ACCProcessor::Prepare(const ReferenceData& data) {
+    hrgTable_ = nullptr;
+    if (!PrepareValidatorAndApproachSite(data, {{"ACC_CCUF", "ACC_CCUF", false},
+                                                {"BCSD", "ACCDays", true},
+                                                {"ACSD", "ACCDays", true},
+                                                {"BRSD", "ACCDays", true, "0"},
+                                                {"ARSD", "ACCDays", true, "0"},
+                                                {"RSD", "ACCDays", true},
+                                                {"NSD", "ACCDays", true},
+                                                {"DSD", "ACCDays", true},
+                                                {"LSD", "ACCDays", true},
+                                                {"CCL2D", "ACCDays", true, "0"},
+                                                {"CCL3D", "ACCDays", true, "0"}}))
+        return false;
+    hrgTable_ = data.FindTriggers("ACC1", "ACC_CCUF");
+    if (hrgTable_ == nullptr) return false;
+    fields_.inputEpisode = {"ACC_CCUF", "BCSD", "ACSD", "BRSD", "ARSD", "RSD", "NSD", "DSD", "LSD", "CCL2D", "CCL3D",
+                            "CC_Start_Date", "CC_Discharge_Date"};
+    fields_.outputEpisode = {"HRG", "Calc_CC_Days", "Flag"};
+    return true;
+}
+
+void ACCProcessor::AssignHRG(Episode& episode) const {
+    const std::string& unitFunction = episode.Item("ACC_CCUF");
+    const GateGroups* groups = FindGroups(*hrgTable_, unitFunction);
+    if (groups == nullptr) return;
+    const OutcomeRef found = FindOutcome(approachSite_, episode, *groups, true);
+    if (!found) return;
+    episode.Item("HRG") = found.outcome->output;
+    if (found.outcome->errorCode == "UZ13")
+        episode.AddError(MakeError("ACC_CCUF", unitFunction, MessageCode::UZ13, ErrorSection::Episode));
+}
+
+bool ACCProcessor::GroupSpell(Spell& spell) const {
+    spell.success = true;
+    for (Episode& episode : spell.episodes) {
+        if (validator_) validator_->Validate(episode);
+        TextList& dayCounts = episode.Array("ACCDays");
+        dayCounts.reserve(dayCounts.size() + std::size(kDayCounts));
+        for (std::string_view name : kDayCounts) {
+            const std::string* value = episode.FindItem(name);
+            dayCounts.emplace_back(value == nullptr ? std::string() : *value);
+        }
+        if (hrgTable_ != nullptr) AssignHRG(episode);
+        CountCriticalCareDays(episode);
+        if (episode.errors.empty()) {
+            episode.success = true;
+        } else {
+            episode.Item("HRG") = "UZ01Z";
+            episode.success = false;
+            spell.success = false;
+        }
+    }
+    return true;
+}
+
+}  // namespace quorvane

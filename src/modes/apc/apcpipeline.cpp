@@ -1,0 +1,192 @@
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "model/numbers.h"
+#include "modes/apc/apcprocessor.h"
+#include "modes/apc/derivediagnosiscc.h"
+#include "modes/apc/derivepatientsummary.h"
+#include "modes/apc/selecthrg.h"
+
+namespace quorvane {
+
+namespace {
+
+constexpr std::string_view kErrorHrg = "UZ01Z";
+
+void UpperCase(TextList& codes) {
+    for (std::string& code : codes)
+        for (char& c : code)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+}
+
+void MarkUngroupable(ItemRecord& record) {
+    record.Item("HRG") = kErrorHrg;
+    record.Item("GroupingMethodFlag") = "U";
+}
+
+bool Grouped(ItemRecord& record) { return record.Item("HRG") != kErrorHrg; }
+
+// The duration less the critical care, rehabilitation and palliative care days, never below 0.
+int32_t NetDuration(ItemRecord& episode) {
+    int32_t days = PrefixInt(episode.Item("EpiDur"));
+    for (const char* part : {"CRITICALCAREDAYS", "REHABILITATIONDAYS", "SPCDAYS"})
+        days = WrapSub(days, PrefixInt(episode.Item(part)));
+    return std::max(days, 0);
+}
+
+// Coding errors of the primary diagnosis and the dominant procedure are reported on the episodes;
+// the spell record does not repeat them.
+bool EpisodeLevelCodingError(const GroupingError& error) {
+    switch (error.messageCode) {
+        case MessageCode::UZ01:
+        case MessageCode::UZ02:
+        case MessageCode::UZ03:
+        case MessageCode::UZ04:
+        case MessageCode::UZ05:
+        case MessageCode::UZ06:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+bool APCProcessor::PrepareEpisode(Episode& episode) const {
+    if (!prepared_.episodeValidator) return false;
+    bool ok = true;
+    if (episode.IsBlank("Id")) {
+        episode.AddError(MakeError("Id", "", MessageCode::Blank, ErrorSection::Episode));
+        ok = false;
+    }
+    const TextList* diagnoses = episode.FindArray("Diagnosis");
+    if (diagnoses != nullptr && !diagnoses->empty() && !diagnoses->front().empty()) {
+        UpperCase(episode.Array("Diagnosis"));
+    } else {
+        episode.Array("Diagnosis");
+        episode.AddError(MakeIndexedError("Diagnosis", "", 0, MessageCode::Blank, ErrorSection::Episode));
+        ok = false;
+    }
+    UpperCase(episode.Array("Procedure"));
+    return prepared_.episodeValidator->Validate(episode) && ok;
+}
+
+void APCProcessor::GroupEpisode(Episode& episode) const {
+    const Prepared& p = prepared_;
+    const bool prepared = PrepareEpisode(episode);
+    episode.Item("SpellReportFlag") = "0";
+    if (episode.FindArray("ProcedureOld") == nullptr) {
+        TextList received = episode.Array("Procedure");
+        episode.arrayItems.emplace("ProcedureOld", std::move(received));
+    }
+    episode.Item("EpiDurValue") = episode.Item("EpiDur");
+    const int32_t net = NetDuration(episode);
+    const std::string& duration = episode.Item("EpiDur") = std::to_string(net);
+
+    TextList& durations = episode.Array("EpiDurArray");
+    durations.push_back(duration);
+    durations.push_back(episode.Item("CRITICALCAREDAYS"));
+    durations.push_back(episode.Item("REHABILITATIONDAYS"));
+    const std::string& palliativeDays = episode.Item("SPCDAYS");
+    durations.push_back(palliativeDays.empty() ? "0" : palliativeDays);
+
+    // A day case of no net duration still reports one day.
+    const std::string* classification = episode.FindItem("CLASSPAT");
+    episode.Item("ReportingEpiDur") = net == 0 && classification != nullptr && *classification == "1" ? "1" : duration;
+
+    DeriveDiagnosisCC(episode);
+    p.combination.Apply(episode);
+    const bool unbundled = p.unbundled.Apply(episode);
+    p.spc.Apply(episode);
+    p.trauma.Apply(episode);
+    ChooseHrg(episode);
+    p.episodePbc.Apply(episode);
+
+    episode.success = unbundled && prepared && episode.errors.empty();
+    if (!episode.success) MarkUngroupable(episode);
+}
+
+void APCProcessor::ChooseHrg(ItemRecord& record) const {
+    const Prepared& p = prepared_;
+    p.burns.Apply(record);
+    p.procedureCheck.Apply(record);
+    p.globalException.Apply(record);
+    p.diagnosisCheck.Apply(record);
+    SelectHrg(record);
+}
+
+bool APCProcessor::SpellValid(Spell& spell) const {
+    bool valid = std::all_of(spell.episodes.begin(), spell.episodes.end(),
+                             [](const Episode& episode) { return episode.success; });
+    // The spell checks always run, so that their errors are reported even after an episode failed.
+    const bool spellChecks = prepared_.spellValidator && prepared_.spellValidator->ValidateSpell(spell);
+    return valid && spellChecks;
+}
+
+void APCProcessor::ApplyBpOnReceivedProcedures(ItemRecord& record) const {
+    TextList& procedures = record.Array("Procedure");
+    TextList grouped;
+    grouped.swap(procedures);
+    procedures = record.Array("ProcedureOld");
+    prepared_.bp.Apply(record);
+    procedures.swap(grouped);
+}
+
+void APCProcessor::GroupOneEpisodeSpell(Spell& spell) const {
+    Episode& episode = spell.episodes.front();
+    const bool valid = SpellValid(spell);
+    spell.outputRecord = &episode;
+    episode.Item("SpellReportFlag") = "1";
+    episode.items.try_emplace("EpiCount", "1");
+    if (std::string& criticalCareDays = episode.Item("CRITICALCAREDAYS"); criticalCareDays.empty())
+        criticalCareDays = "0";
+    const TextList& diagnoses = episode.Array("Diagnosis");
+    if (!diagnoses.empty()) episode.items.try_emplace("PDiag", diagnoses[0]);
+    if (diagnoses.size() >= 2) episode.items.try_emplace("SDiag", diagnoses[1]);
+    if (Grouped(episode)) {
+        episode.Array("SpellSSC") = episode.Array("SSC");
+        ApplyBpOnReceivedProcedures(episode);
+    }
+    episode.Item("PSSCLASSPAT") = episode.Item("CLASSPAT");
+    episode.Item("PSSAge") = episode.Item("Age");
+    episode.Item("SpellReportingEpiDur") = episode.Item("ReportingEpiDur");
+    episode.Item("SpellEpiDurValue") = episode.Item("EpiDurValue");
+    if (!valid) MarkUngroupable(episode);
+    DerivePatientSummary(episode);
+    episode.success = Grouped(episode);
+    spell.success = episode.success;
+}
+
+void APCProcessor::GroupWholeSpell(Spell& spell) const {
+    const Prepared& p = prepared_;
+    spell.items.try_emplace("EpiCount", std::to_string(spell.episodes.size()));
+    const bool valid = SpellValid(spell);
+    AssembleSpellProcedures(spell);
+    p.combination.Apply(spell);
+    p.spellGrouping.Apply(spell);
+    DeriveDiagnosisCC(spell);
+    if (!spell.episodes.empty() && spell.episodes.front().HasItem("TraumaHRG")) p.trauma.Apply(spell);
+    ChooseHrg(spell);
+    p.spellPbc.Apply(spell);
+    spell.errors.erase(std::remove_if(spell.errors.begin(), spell.errors.end(), EpisodeLevelCodingError),
+                       spell.errors.end());
+    DerivePatientSummary(*spell.outputRecord);
+    if (!valid) MarkUngroupable(spell);
+    if (Grouped(spell)) {
+        spell.Array("SpellSSC") = spell.Array("SSC");
+        ApplyBpOnReceivedProcedures(spell);
+    }
+    spell.success = Grouped(spell);
+}
+
+bool APCProcessor::GroupSpell(Spell& spell) const {
+    for (Episode& episode : spell.episodes) GroupEpisode(episode);
+    if (spell.episodes.size() == 1)
+        GroupOneEpisodeSpell(spell);
+    else
+        GroupWholeSpell(spell);
+    return true;
+}
+
+}  // namespace quorvane

@@ -1,0 +1,83 @@
+#pragma once
+// Admitted patient care: every episode is validated and grouped, then the spell, directly on its only
+// episode or on a spell record assembled from all of them.
+
+#include <cstdint>
+#include <memory>
+
+#include "model/episodevalidator.h"
+#include "model/spellvalidator.h"
+#include "modes/apc/bpstage.h"
+#include "modes/apc/burnsstage.h"
+#include "modes/apc/codedeletelogic.h"
+#include "modes/apc/combinationstep.h"
+#include "modes/apc/diagnosischeck.h"
+#include "modes/apc/globalexceptionstage.h"
+#include "modes/apc/pbcstage.h"
+#include "modes/apc/procedurecheck.h"
+#include "modes/apc/spcstage.h"
+#include "modes/apc/spellgroupingstage.h"
+#include "modes/apc/traumastage.h"
+#include "modes/apc/unbundledstage.h"
+#include "plugin/imodeprocessor.h"
+#include "refdata/ruleengine.h"
+
+namespace quorvane {
+
+class APCProcessor final : public ModeProcessor {
+public:
+    APCProcessor() = default;
+    // Stages point at the approach and site lists held here.
+    APCProcessor(const APCProcessor&) = delete;
+    APCProcessor& operator=(const APCProcessor&) = delete;
+
+    const char* GetCode() const override { return "APC"; }
+    const char* GetDescription() const override { return "Admitted Patient Care (APC)"; }
+    int32_t GetMaxEpisodes() const override { return 87; }
+    bool GetHideSpellOutput() const override { return false; }
+
+    bool Prepare(const ReferenceData& data) override;
+    // Always true: the outcome is in the records' success flags and errors.
+    bool GroupSpell(Spell& spell) const override;
+
+    // Upper-cases the codes and validates the episode; false when it cannot be grouped.
+    bool PrepareEpisode(Episode& episode) const;
+
+private:
+    // What one Prepare takes from the reference data; replaced whole by the next.
+    struct Prepared {
+        std::unique_ptr<EpisodeValidator> episodeValidator;
+        std::unique_ptr<SpellValidator> spellValidator;
+        ApproachSiteLists approachSite;
+        CodeDeleteLogic codeDelete;
+        CombinationStep combination;
+        UnbundledStage unbundled;
+        SpcStage spc;
+        BurnsStage burns;
+        TraumaStage trauma;
+        ProcedureCheck procedureCheck;
+        GlobalExceptionStage globalException;
+        DiagnosisCheck diagnosisCheck;
+        PbcStage episodePbc{PbcStage::Key::PrimaryDiagnosis};
+        SpellGroupingStage spellGrouping;
+        const ReferenceData* data = nullptr;
+        BpStage bp;
+        PbcStage spellPbc{PbcStage::Key::SpellPDiag};
+    };
+
+    bool PrepareStages(const ReferenceData& data);
+    void FillFieldLists();
+
+    void GroupEpisode(Episode& episode) const;
+    // The burns, procedure, global exception and diagnosis routes, then the choice among them.
+    void ChooseHrg(ItemRecord& record) const;
+    bool SpellValid(Spell& spell) const;
+    void GroupOneEpisodeSpell(Spell& spell) const;
+    void GroupWholeSpell(Spell& spell) const;
+    // `BP` is derived from the procedures as received, not as the stages left them.
+    void ApplyBpOnReceivedProcedures(ItemRecord& record) const;
+
+    Prepared prepared_;
+};
+
+}  // namespace quorvane

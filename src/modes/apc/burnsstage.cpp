@@ -1,0 +1,32 @@
+#include "modes/apc/burnsstage.h"
+
+#include "modes/apc/stagesupport.h"
+
+namespace quorvane {
+
+bool BurnsStage::Prepare(const ApproachSiteLists& approachSite, const ReferenceData& data) {
+    approachSite_ = &approachSite;
+    burnsGroups_ = data.FindGroups("Core7", "Default", "0");
+    refinements_ = data.FindTriggers("Core3", "HRG6");
+    prepared_ = burnsGroups_ != nullptr && refinements_ != nullptr;
+    return prepared_;
+}
+
+bool BurnsStage::Apply(ItemRecord& record) const {
+    if (!prepared_) return false;
+    const OutcomeRef match = FindOutcome(*approachSite_, record, *burnsGroups_, false);
+    if (!match) return false;
+    const RuleOutcome& outcome = *match.outcome;
+    record.Item("BurnHRG") = outcome.output;
+    if (BeginsWithU(outcome.output)) {
+        if (outcome.errorCode == "UZ15")
+            record.AddError(MakeError("Diagnosis", "", MessageCode::UZ15, ErrorSection::Episode));
+        return true;
+    }
+    // For an ordinary HRG the error code column names the entry that refines it.
+    const OutcomeRef refined = MatchTrigger(*approachSite_, record, *refinements_, outcome.errorCode, false);
+    if (refined) record.Item("BurnHRG") = refined.outcome->output;
+    return true;
+}
+
+}  // namespace quorvane

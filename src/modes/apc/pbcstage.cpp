@@ -1,0 +1,42 @@
+#include "modes/apc/pbcstage.h"
+
+#include <string>
+
+#include "modes/apc/stagesupport.h"
+
+namespace quorvane {
+
+namespace {
+
+constexpr const char* kUnknownCategory = "PBC02U1";
+
+const std::string& KeyOf(ItemRecord& record, PbcStage::Key key) {
+    static const std::string kNone;
+    if (key == PbcStage::Key::SpellPDiag) return record.Item("PDiag");
+    const TextList& diagnoses = record.Array("Diagnosis");
+    return diagnoses.empty() ? kNone : diagnoses.front();
+}
+
+}  // namespace
+
+bool PbcStage::Prepare(const ApproachSiteLists& approachSite, const ReferenceData& data) {
+    approachSite_ = &approachSite;
+    triggers_ = data.FindTriggers("PBC1", "ICD");
+    prepared_ = triggers_ != nullptr;
+    return prepared_;
+}
+
+bool PbcStage::Apply(ItemRecord& record) const {
+    const std::string& key = KeyOf(record, key_);
+    if (key.empty() || !prepared_) {
+        record.items.try_emplace("PBC", kUnknownCategory);
+        return false;
+    }
+    if (const OutcomeRef match = MatchTrigger(*approachSite_, record, *triggers_, key, false))
+        record.items.try_emplace("PBC", "PBC" + match.outcome->output);
+    else
+        record.items.try_emplace("PBC", kUnknownCategory);
+    return true;
+}
+
+}  // namespace quorvane

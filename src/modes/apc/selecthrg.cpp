@@ -1,0 +1,45 @@
+#include "modes/apc/selecthrg.h"
+
+#include <iterator>
+#include <string_view>
+
+#include "modes/apc/stagesupport.h"
+
+namespace quorvane {
+namespace {
+
+struct Route {
+    std::string_view item;
+    const char* flag;
+};
+
+// In order of precedence.
+constexpr Route kRoutes[] = {
+    {"TraumaHRG", "M"}, {"BurnHRG", "B"}, {"ProcHRG", "P"}, {"ExceptHRG", "G"}, {"DiagHRG", "D"},
+};
+
+void ChooseCandidate(ItemRecord& record) {
+    const std::string* candidates[std::size(kRoutes)];
+    for (std::size_t i = 0; i < std::size(kRoutes); ++i) {
+        candidates[i] = record.FindItem(kRoutes[i].item);
+        if (candidates[i] != nullptr && BeginsWithU(*candidates[i])) return;
+    }
+    for (std::size_t i = 0; i < std::size(kRoutes); ++i) {
+        if (candidates[i] == nullptr || candidates[i]->empty()) continue;
+        record.Item("HRG") = *candidates[i];
+        record.Item("GroupingMethodFlag") = kRoutes[i].flag;
+        return;
+    }
+}
+
+}  // namespace
+
+void SelectHrg(ItemRecord& record) {
+    if (record.errors.empty()) ChooseCandidate(record);
+    if (record.IsBlank("HRG")) {
+        record.Item("HRG") = "UZ01Z";
+        record.Item("GroupingMethodFlag") = "U";
+    }
+}
+
+}  // namespace quorvane

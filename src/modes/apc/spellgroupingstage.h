@@ -1,0 +1,31 @@
+#pragma once
+// Grouping of a spell of several episodes as a whole: the spell record is assembled from the grouped
+// episodes, and the dominant episode, the one that reports the spell, is chosen.
+
+#include "model/records.h"
+#include "refdata/referencedata.h"
+
+namespace quorvane {
+
+// Appends the episodes' procedures to the spell's `Procedure` (episodes separated by "|", each run of
+// blanks before a code kept as one blank) with the supplying episode of each element in `episodeRefs`,
+// and their `ProcedureOld` to the spell's.
+void AssembleSpellProcedures(Spell& spell);
+
+class SpellGroupingStage {
+public:
+    // Lists "ProcHier", "DiagHier" and "PNCO".
+    bool Prepare(const ReferenceData& data);
+
+    // Chooses the dominant episode and writes the spell items, diagnoses, unbundled HRGs and sums on
+    // the spell record. False when unprepared or when the spell has no episodes.
+    bool Apply(Spell& spell) const;
+
+private:
+    const CodeList* procedureRanks_ = nullptr;
+    const CodeList* diagnosisRanks_ = nullptr;
+    const CodeList* pnco_ = nullptr;
+    bool prepared_ = false;
+};
+
+}  // namespace quorvane

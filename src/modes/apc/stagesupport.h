@@ -1,0 +1,55 @@
+#pragma once
+// Small helpers the grouping stages share: the trigger items, trigger matching, ranks and the error-HRG test.
+
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "model/records.h"
+#include "refdata/lists.h"
+#include "refdata/ruleengine.h"
+
+namespace quorvane {
+
+// "GateTriggerPos": the trigger's 0-based position in decimal, written without a temporary string.
+inline void SetTriggerPos(ItemRecord& record, std::size_t position) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, position).ptr;
+    record.Item("GateTriggerPos").assign(digits, end);
+}
+
+// Names the array element that rules relative to the trigger read ("GateTriggerField", "GateTriggerPos").
+inline void SetTrigger(ItemRecord& record, std::string_view arrayName, std::size_t position) {
+    SetTriggerPos(record, position);
+    record.Item("GateTriggerField").assign(arrayName);
+}
+
+// Index of the code with the highest rank in `ranks`, or codes.size() when none ranks above -1.
+// Codes outside the list are skipped and ties keep the earlier code.
+inline std::size_t HighestRanked(const TextList& codes, const CodeList& ranks) {
+    int32_t bestRank = -1;
+    std::size_t best = codes.size();
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        const int32_t* rank = ranks.Find(codes[i]);
+        if (rank != nullptr && *rank > bestRank) {
+            bestRank = *rank;
+            best = i;
+        }
+    }
+    return best;
+}
+
+// The outcome that the gate groups of `value` give; none when the value has no entry.
+inline OutcomeRef MatchTrigger(const ApproachSiteLists& approachSite, ItemRecord& record,
+                               const TriggerValueMap& triggers, const std::string& value, bool useDgvp) {
+    const auto entry = triggers.find(value);
+    if (entry == triggers.end()) return OutcomeRef();
+    return FindOutcome(approachSite, record, entry->second, useDgvp);
+}
+
+// Outputs of the reference tables that begin with "U" are error HRGs.
+inline bool BeginsWithU(std::string_view text) { return !text.empty() && text.front() == 'U'; }
+
+}  // namespace quorvane

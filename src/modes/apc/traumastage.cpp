@@ -1,0 +1,37 @@
+#include "modes/apc/traumastage.h"
+
+#include "modes/apc/stagesupport.h"
+
+namespace quorvane {
+
+bool TraumaStage::Prepare(const ApproachSiteLists& approachSite, const ReferenceData& data) {
+    approachSite_ = &approachSite;
+    diagnosisTriggers_ = data.FindTriggers("Core4", "ICD");
+    procedureTriggers_ = data.FindTriggers("Core4", "OPCS");
+    procedureRanks_ = data.FindList("MTPH");
+    prepared_ = diagnosisTriggers_ != nullptr && procedureTriggers_ != nullptr && procedureRanks_ != nullptr;
+    return prepared_;
+}
+
+bool TraumaStage::Apply(ItemRecord& record) const {
+    if (!prepared_) return false;
+    const TextList& diagnoses = record.Array("Diagnosis");
+    if (diagnoses.empty()) return false;
+    SetTrigger(record, "Diagnosis", 0);
+    const OutcomeRef byDiagnosis = MatchTrigger(*approachSite_, record, *diagnosisTriggers_, diagnoses.front(), false);
+    if (!byDiagnosis) return true;
+    record.Item("TraumaHRG") = byDiagnosis.outcome->output;
+
+    const TextList& procedures = record.Array("Procedure");
+    const std::size_t dominant = HighestRanked(procedures, *procedureRanks_);
+    if (dominant == procedures.size()) return true;
+
+    const std::string& procedure = procedures[dominant];
+    record.Item("DomTraumaProcedure") = procedure;
+    SetTrigger(record, "Procedure", dominant);
+    const OutcomeRef byProcedure = MatchTrigger(*approachSite_, record, *procedureTriggers_, procedure, false);
+    if (byProcedure) record.Item("TraumaHRG") = byProcedure.outcome->output;
+    return true;
+}
+
+}  // namespace quorvane

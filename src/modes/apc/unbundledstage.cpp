@@ -1,0 +1,86 @@
+#include "modes/apc/unbundledstage.h"
+
+#include <string>
+#include <string_view>
+
+#include "modes/apc/stagesupport.h"
+#include "modes/apc/unbundledsupport.h"
+
+namespace quorvane {
+
+namespace {
+
+constexpr std::string_view kErrorHrg = "UZ01Z";
+constexpr const char* kFirstFamilies[] = {"Uassess", "UChem1", "UChem2", "UDrugs", "URad"};
+constexpr const char* kSecondFamilies[] = {"URadiot1", "URadiot2", "Urehab", "URenal"};
+constexpr std::string_view kRehabilitation = "Urehab";
+
+}  // namespace
+
+template <std::size_t N>
+bool UnbundledStage::TakeFamilies(const ReferenceData& data, const char* const (&names)[N],
+                                  std::array<Family, N>& families) {
+    for (std::size_t i = 0; i < N; ++i) {
+        families[i].triggers = data.FindTriggers(names[i], "OPCS");
+        if (families[i].triggers == nullptr) return false;
+        families[i].withRehabilitationDays = names[i] == kRehabilitation;
+    }
+    return true;
+}
+
+bool UnbundledStage::Prepare(const ApproachSiteLists& approachSite, const CodeDeleteLogic& deleteLogic,
+                             const ReferenceData& data) {
+    approachSite_ = &approachSite;
+    deleteLogic_ = &deleteLogic;
+    if (!TakeFamilies(data, kFirstFamilies, firstFamilies_)) return false;
+    if (data.triggers.find("UNPCC") != data.triggers.end()) {
+        specialty_ = data.FindTriggers("UNPCC", "TRETSPEF");
+        if (specialty_ == nullptr) return false;
+    }
+    if (!TakeFamilies(data, kSecondFamilies, secondFamilies_)) return false;
+    prepared_ = true;
+    return true;
+}
+
+bool UnbundledStage::MatchSpecialty(ItemRecord& record) const {
+    if (specialty_ == nullptr) return true;
+    const OutcomeRef match = MatchTrigger(*approachSite_, record, *specialty_, record.Item("TRETSPEF"), false);
+    if (!match) return true;
+    record.Array("UnbundledHRG").push_back(match.outcome->output);
+    return match.outcome->output != kErrorHrg;
+}
+
+template <std::size_t N>
+bool UnbundledStage::MatchFamilies(ItemRecord& record, TextList& procedures, std::size_t position,
+                                   const std::array<Family, N>& families, bool reportCodingErrors) const {
+    for (const Family& family : families) {
+        const OutcomeRef match = MatchTrigger(*approachSite_, record, *family.triggers, procedures[position], false);
+        if (match)
+            return RecordUnbundledMatch(record, procedures, position, match, family.withRehabilitationDays,
+                                        reportCodingErrors, *deleteLogic_);
+    }
+    return true;
+}
+
+bool UnbundledStage::Apply(ItemRecord& record) const {
+    if (!prepared_) return false;
+    bool grouped = true;
+    TextList& procedures = record.Array("Procedure");
+    record.Item("GateTriggerField") = "Procedure";
+    // The specialty is looked up once, after the first families of the first procedure.
+    bool specialtyPending = true;
+    for (std::size_t position = 0; position < procedures.size(); ++position) {
+        if (procedures[position].empty()) continue;
+        SetTriggerPos(record, position);
+        grouped = MatchFamilies(record, procedures, position, firstFamilies_, true) && grouped;
+        if (specialtyPending) {
+            grouped = MatchSpecialty(record) && grouped;
+            specialtyPending = false;
+        }
+        grouped = MatchFamilies(record, procedures, position, secondFamilies_, false) && grouped;
+    }
+    if (specialtyPending) grouped = MatchSpecialty(record) && grouped;
+    return grouped;
+}
+
+}  // namespace quorvane

@@ -1,0 +1,48 @@
+#pragma once
+// Unbundled HRGs from the procedures and the treatment specialty; a procedure that yields one is
+// blanked, with the codes its rules cover, so that it does not count again.
+
+#include <array>
+#include <cstddef>
+
+#include "model/records.h"
+#include "modes/apc/codedeletelogic.h"
+#include "refdata/ruleengine.h"
+
+namespace quorvane {
+
+class UnbundledStage {
+public:
+    // The nine procedure tables with trigger field "OPCS"; table "UNPCC" with trigger field "TRETSPEF"
+    // when the data has that table.
+    bool Prepare(const ApproachSiteLists& approachSite, const CodeDeleteLogic& deleteLogic, const ReferenceData& data);
+
+    // Appends to `UnbundledHRG`. False when unprepared or when an entry is the error HRG, which makes
+    // the episode ungroupable.
+    bool Apply(ItemRecord& record) const;
+
+private:
+    struct Family {
+        const TriggerValueMap* triggers = nullptr;
+        bool withRehabilitationDays = false;
+    };
+
+    template <std::size_t N>
+    static bool TakeFamilies(const ReferenceData& data, const char* const (&names)[N], std::array<Family, N>& families);
+
+    // The first family that matches the procedure at `position` records its entry; false for the error HRG.
+    template <std::size_t N>
+    bool MatchFamilies(ItemRecord& record, TextList& procedures, std::size_t position,
+                       const std::array<Family, N>& families, bool reportCodingErrors) const;
+    // The treatment specialty's entry; false for the error HRG.
+    bool MatchSpecialty(ItemRecord& record) const;
+
+    const ApproachSiteLists* approachSite_ = nullptr;
+    const CodeDeleteLogic* deleteLogic_ = nullptr;
+    std::array<Family, 5> firstFamilies_;
+    const TriggerValueMap* specialty_ = nullptr;  // null when the data has no table "UNPCC"
+    std::array<Family, 4> secondFamilies_;
+    bool prepared_ = false;
+};
+
+}  // namespace quorvane

@@ -1,0 +1,106 @@
+#include "modes/em/emprocessor.h"
+
+#include <string>
+
+#include "modes/apc/stagesupport.h"
+
+namespace quorvane {
+namespace {
+
+constexpr const char* kTable = "EM";
+constexpr const char* kErrorHrg = "UZ01Z";
+// Stand-ins for an attendance that lists only treatments, or only investigations.
+constexpr const char* kNoInvestigation = "24";
+constexpr const char* kNoTreatment = "99";
+
+}  // namespace
+
+bool EMProcessor::Prepare(const ReferenceData& data) {
+    validator_.reset();
+    approachSite_.clear();
+    combinations_ = nullptr;
+    patientGroups_ = nullptr;
+    fields_.Clear();
+
+    combinations_ = data.FindTriggers(kTable, "Combination");
+    if (combinations_ == nullptr) return false;
+    if (!LoadApproachSite(data, approachSite_)) return false;
+    patientGroups_ = data.FindTriggers(kTable, "AEPatGroup");
+    if (patientGroups_ == nullptr) return false;
+
+    fields_.inputEpisode = {"Age", "AEPatGroup", "Invest", "Treat"};
+    fields_.outputEpisode = {"HRG"};
+
+    validator_ = std::make_unique<EpisodeValidator>(data.validationLists);
+    validator_->AddField("Invest", "Invest", true);
+    validator_->AddField("Treat", "Treat", true);
+    validator_->AddField("Age", "Age", false);
+    validator_->AddField("AEPatGroup", "AEPatGroup", true);
+    return true;
+}
+
+bool EMProcessor::GroupSpell(Spell& spell) const {
+    bool outcome = true;
+    for (Episode& episode : spell.episodes) {
+        if (PrepareAndValidate(episode)) {
+            ChooseFromPairings(episode);
+            ApplyPatientGroup(episode);
+        }
+        std::string& hrg = episode.Item("HRG");
+        if (hrg.empty() || !episode.errors.empty()) {
+            hrg = kErrorHrg;
+            outcome = false;
+        } else {
+            episode.success = true;
+        }
+    }
+    spell.success = outcome;
+    return true;
+}
+
+// Without a validator (never prepared) nothing counts as valid, so the attendance ends ungrouped.
+bool EMProcessor::PrepareAndValidate(Episode& episode) const {
+    TextList& invest = episode.Array("Invest");
+    TextList& treat = episode.Array("Treat");
+    if (invest.empty() && treat.empty()) {
+        episode.AddError(MakeIndexedError("Invest", "", 0, MessageCode::Blank, ErrorSection::Episode));
+        episode.AddError(MakeIndexedError("Treat", "", 0, MessageCode::Blank, ErrorSection::Episode));
+    }
+    if (invest.empty() && !treat.empty()) invest.assign(1, kNoInvestigation);
+    if (!invest.empty() && treat.empty()) treat.assign(1, kNoTreatment);
+    return validator_ != nullptr && validator_->Validate(episode);
+}
+
+void EMProcessor::ChooseFromPairings(Episode& episode) const {
+    std::string& hrg = episode.Item("HRG");
+    if (combinations_ == nullptr) return;
+    const TextList& invest = episode.Array("Invest");
+    const TextList& treat = episode.Array("Treat");
+    // One key buffer for all pairings: the investigation part is written once per investigation.
+    std::string key;
+    for (const std::string& investigation : invest) {
+        key.assign("I ").append(investigation).append("+T ");
+        const size_t stem = key.size();
+        for (const std::string& treatment : treat) {
+            key.resize(stem);
+            key.append(treatment);
+            const OutcomeRef found = MatchTrigger(approachSite_, episode, *combinations_, key, false);
+            if (!found) continue;
+            const std::string& output = found.outcome->output;
+            // Byte-wise: among equal HRGs the earliest pairing stays recorded.
+            if (hrg.empty() || output.compare(hrg) < 0) {
+                hrg = output;
+                episode.Item("PINV") = investigation;
+                episode.Item("PTRE") = treatment;
+            }
+        }
+    }
+}
+
+void EMProcessor::ApplyPatientGroup(Episode& episode) const {
+    if (!episode.errors.empty() || episode.Item("HRG").empty() || patientGroups_ == nullptr) return;
+    const OutcomeRef found = MatchTrigger(approachSite_, episode, *patientGroups_, episode.Item("AEPatGroup"), false);
+    if (found && found.outcome->output != kErrorHrg) episode.Item("HRG") = found.outcome->output;
+}
+
+}  // namespace quorvane

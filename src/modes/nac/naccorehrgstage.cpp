@@ -1,0 +1,92 @@
+#include "modes/nac/naccorehrgstage.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "modes/apc/stagesupport.h"
+
+namespace quorvane {
+namespace {
+
+void SetHrg(ItemRecord& record, std::string_view hrg, std::string_view flag) {
+    record.Item("HRG").assign(hrg);
+    record.Item("GroupingMethodFlag").assign(flag);
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+const std::string kDefaultKey = "0";
+
+// By FIRSTATT; the second HRG when "X622" or "X623" was among the procedures.
+struct AttendanceHrg {
+    std::string_view firstAttendance;
+    std::string_view withoutProcedure;
+    std::string_view withProcedure;
+};
+constexpr AttendanceHrg kAttendanceHrgs[] = {{"1", "WF01B", "WF02B"}, {"3", "WF01D", "WF02D"}, {"4", "WF01C", "WF02C"}};
+constexpr AttendanceHrg kOtherAttendance = {{}, "WF01A", "WF02A"};
+
+}  // namespace
+
+bool NACCoreHrgStage::Prepare(const ApproachSiteLists& approachSite, const ReferenceData& data) {
+    approachSite_ = &approachSite;
+    hierarchy_ = data.FindList("ProcHier");
+    if (hierarchy_ == nullptr) return false;
+    procedures_ = data.FindTriggers("Core1", "OPCS");
+    if (procedures_ == nullptr) return false;
+    defaults_ = data.FindTriggers("Core5", "Default");
+    return defaults_ != nullptr;
+}
+
+void NACCoreHrgStage::Apply(ItemRecord& record) const {
+    if (!record.errors.empty()) return SetHrg(record, "UZ01Z", "U");
+    const std::string& procedureHrg = record.Item("ProcHRG");
+    if (!procedureHrg.empty()) return SetHrg(record, procedureHrg, "P");
+    if (FromX62Codes(record) || FromDefault(record)) return;
+    FromAttendance(record);
+}
+
+bool NACCoreHrgStage::FromX62Codes(ItemRecord& record) const {
+    if (hierarchy_ == nullptr || procedures_ == nullptr) return false;
+    const TextList& codes = record.Array("Procedure");
+    const std::string* best = nullptr;
+    int32_t bestRank = -1;
+    for (const std::string& code : codes) {
+        if (!StartsWith(code, "X62")) continue;
+        const int32_t* rank = hierarchy_->Find(code);
+        if (rank != nullptr && *rank > bestRank) {
+            bestRank = *rank;
+            best = &code;
+        }
+    }
+    if (best == nullptr) return false;
+    // The trigger items stay as the procedure check left them.
+    const OutcomeRef match = MatchTrigger(*approachSite_, record, *procedures_, *best, false);
+    if (!match) return false;
+    if (StartsWith(match.outcome->errorCode, "UZ")) record.Item("HRG_ERROR") = match.outcome->errorCode;
+    SetHrg(record, match.outcome->output, "P");
+    return true;
+}
+
+bool NACCoreHrgStage::FromDefault(ItemRecord& record) const {
+    if (defaults_ == nullptr) return false;
+    const OutcomeRef match = MatchTrigger(*approachSite_, record, *defaults_, kDefaultKey, false);
+    if (!match) return false;
+    SetHrg(record, match.outcome->output, "G");
+    return true;
+}
+
+void NACCoreHrgStage::FromAttendance(ItemRecord& record) {
+    const TextList& codes = record.Array("Procedure");
+    const bool withProcedure = std::any_of(codes.begin(), codes.end(),
+                                           [](const std::string& code) { return code == "X622" || code == "X623"; });
+    const std::string& attendance = record.Item("FIRSTATT");
+    const AttendanceHrg* row = &kOtherAttendance;
+    for (const AttendanceHrg& candidate : kAttendanceHrgs)
+        if (attendance == candidate.firstAttendance) row = &candidate;
+    SetHrg(record, withProcedure ? row->withProcedure : row->withoutProcedure, "O");
+}
+
+}  // namespace quorvane

@@ -1,0 +1,59 @@
+#include "modes/nac/nacunbundledstage.h"
+
+#include <string_view>
+
+#include "modes/apc/stagesupport.h"
+#include "modes/apc/unbundledsupport.h"
+
+namespace quorvane {
+namespace {
+
+// In the order they are tried; only the first family that matches a code counts.
+constexpr const char* kFamilyTables[] = {"Uassess", "UChem1",   "UChem2", "UDrugs", "URad",
+                                         "URadiot1", "URadiot2", "Urehab", "URenal"};
+constexpr std::size_t kRehabilitation = 7;
+
+}  // namespace
+
+bool NACUnbundledStage::Prepare(const ApproachSiteLists& approachSite, const CodeDeleteLogic& deleteLogic,
+                                const ReferenceData& data) {
+    static_assert(std::size(kFamilyTables) == kFamilies);
+    approachSite_ = &approachSite;
+    deleteLogic_ = &deleteLogic;
+    for (std::size_t f = 0; f < kFamilies; ++f) {
+        families_[f] = data.FindTriggers(kFamilyTables[f], "OPCS");
+        if (families_[f] == nullptr) return false;
+    }
+    familiesFound_ = true;
+    specialty_ = data.FindTriggers("USPC2", "TRETSPEF");
+    return specialty_ != nullptr;
+}
+
+bool NACUnbundledStage::ApplyProcedures(ItemRecord& record) const {
+    if (!familiesFound_) return false;
+    TextList& procedures = record.Array("Procedure");
+    if (procedures.empty()) return true;
+    record.Item("GateTriggerField") = "Procedure";
+    bool ok = true;
+    for (std::size_t i = 0; i < procedures.size(); ++i) {
+        // Codes blanked by the combination step or by an earlier match are passed over.
+        if (procedures[i].empty()) continue;
+        SetTriggerPos(record, i);
+        for (std::size_t f = 0; f < kFamilies; ++f) {
+            const OutcomeRef match = MatchTrigger(*approachSite_, record, *families_[f], procedures[i], false);
+            if (!match) continue;
+            ok = RecordUnbundledMatch(record, procedures, i, match, f == kRehabilitation, true, *deleteLogic_) && ok;
+            break;
+        }
+    }
+    return ok;
+}
+
+void NACUnbundledStage::ApplySpecialty(ItemRecord& record) const {
+    const std::string_view days = DayCount(record, "SPCDAYS");
+    if (specialty_ == nullptr) return;
+    const OutcomeRef match = MatchTrigger(*approachSite_, record, *specialty_, record.Item("TRETSPEF"), false);
+    if (match && match.outcome->output != "UZ99") AppendWithDays(record, match.outcome->output, days);
+}
+
+}  // namespace quorvane

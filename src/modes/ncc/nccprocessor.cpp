@@ -1,0 +1,99 @@
+#include "modes/ncc/nccprocessor.h"
+
+#include <algorithm>
+
+#include "model/numbers.h"
+#include "modes/dailyepisode.h"
+#include "modes/ncc/weightband.h"
+
+namespace quorvane {
+namespace {
+
+bool Contains(const TextList& codes, std::string_view code) {
+    return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
+
+// The activity codes a day earns from its gestation, age and weight, and from how it ended.
+void AddDerivedCodes(Episode& episode) {
+    const int32_t age = PrefixInt(episode.Item("Age_days"));
+    const int32_t gestation = PrefixInt(episode.Item("GestLen"));
+    TextList& codes = episode.Array("CCAC");
+    const bool noCodes = codes.empty();
+    const bool preterm = gestation < 34 || (gestation == 34 && age < 8) || (gestation == 35 && age < 3) ||
+                         (age < 3 && episode.Item("PerWtBand") == "0001_2000");
+    const bool discharged = (episode.Item("DISMETH") == "4" && episode.Item("DISDATE") == episode.Item("CCDate")) ||
+                            (episode.Item("NCC_CCUF") == "13" && Contains(codes, "03"));
+    if (noCodes) codes.emplace_back("99");
+    if (preterm) codes.emplace_back("09");
+    if (discharged) codes.emplace_back("01");
+}
+
+}  // namespace
+
+bool NCCProcessor::Prepare(const ReferenceData& data) {
+    hierarchy_ = nullptr;
+    hrgTable_ = nullptr;
+    if (!PrepareValidatorAndApproachSite(data, {{"DISMETH", "DISMETH", false},
+                                                {"Age_days", "Age_days", false, "0"},
+                                                {"CCAC", "CCAC", true},
+                                                {"NCC_CCUF", "NCC_CCUF", false},
+                                                {"PerWtBand", "PerWtBand", false, "", "PerWt"},
+                                                {"GestLen", "GestLen", false, "0"}}))
+        return false;
+    if ((hierarchy_ = data.FindList("NCCHier")) == nullptr) return false;
+    if ((hrgTable_ = data.FindTriggers("NCC1", "CCAC")) == nullptr) return false;
+    fields_.inputEpisode = {"PROCODET", "CCDate",  "DISDATE", "NCC_CCUF", "Age_days",
+                            "DISMETH",  "GestLen", "PerWt",   "CCAC"};
+    fields_.outputEpisode = {"HRG"};
+    return true;
+}
+
+bool NCCProcessor::CheckAndValidate(Episode& episode) const {
+    if (!validator_) return false;
+    const bool datesValid = CheckCareDates(episode);
+    return validator_->Validate(episode) && datesValid;
+}
+
+void NCCProcessor::DeriveHRG(Episode& episode) const {
+    const TextList& codes = episode.Array("CCAC");
+    const auto position = FindDominantCode(codes, *hierarchy_, -1);
+    if (!position) return;
+    const std::string& dominant = episode.Item("DomCC") = codes[*position];
+    SetTriggerPosition(episode, "CCAC", *position);
+    const GateGroups* groups = FindGroups(*hrgTable_, dominant);
+    if (groups == nullptr) return;
+    const OutcomeRef found = FindOutcome(approachSite_, episode, *groups, true);
+    if (!found) return;
+    episode.Item("HRG") = found.outcome->output;
+    const std::string& errorCode = found.outcome->errorCode;
+    if (errorCode.compare(0, 2, "UZ") != 0) return;
+    const int32_t index = static_cast<int32_t>(*position);
+    if (errorCode == "UZ11")
+        episode.AddError(MakeIndexedError("CCAC", dominant, index, MessageCode::UZ11, ErrorSection::Episode));
+    else if (errorCode == "UZ21")
+        episode.AddError(MakeIndexedError("CCAC", dominant, index, MessageCode::UZ21, ErrorSection::Episode));
+    else
+        episode.Item("HRG_ERROR") = errorCode;
+}
+
+bool NCCProcessor::GroupSpell(Spell& spell) const {
+    for (Episode& episode : spell.episodes) {
+        BandWeight(episode);
+        episode.Array("CCAC");
+        if (CheckAndValidate(episode)) {
+            AddDerivedCodes(episode);
+            if (hrgTable_ != nullptr) DeriveHRG(episode);
+        }
+        if (episode.errors.empty()) {
+            episode.success = true;
+        } else {
+            episode.Item("HRG") = "UZ01Z";
+            episode.Item("GroupingMethodFlag") = "U";
+        }
+    }
+    // Unlike the other modes, episode errors leave the spell successful.
+    spell.success = spell.errors.empty();
+    return true;
+}
+
+}  // namespace quorvane

@@ -1,0 +1,40 @@
+#include "modes/ncc/weightband.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+namespace quorvane {
+namespace {
+
+constexpr size_t kMostDigits = 3;
+
+bool AllDigits(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+std::string_view WeightBand(std::string_view weight) {
+    const size_t point = weight.find('.');
+    const std::string_view whole = weight.substr(0, point);
+    const std::string_view fraction = point == std::string_view::npos ? std::string_view() : weight.substr(point + 1);
+    if (whole.size() > kMostDigits || fraction.size() > kMostDigits || !AllDigits(whole) || !AllDigits(fraction) ||
+        (whole.empty() && fraction.empty()))
+        return weight;
+    // In thousandths of a kilogram, so the band limits compare exactly.
+    int32_t grams = 0;
+    for (char c : whole) grams = grams * 10 + (c - '0');
+    for (size_t i = 0; i < kMostDigits; ++i) grams = grams * 10 + (i < fraction.size() ? fraction[i] - '0' : 0);
+    if (grams > 0 && grams <= 2000) return "0001_2000";
+    if (grams > 2000 && grams < 10000) return "2001_9999";
+    return weight;
+}
+
+void BandWeight(ItemRecord& episode) {
+    const std::string* weight = episode.FindItem("PerWt");
+    if (weight == nullptr || episode.HasItem("PerWtBand")) return;
+    episode.items.emplace("PerWtBand", std::string(WeightBand(*weight)));
+}
+
+}  // namespace quorvane

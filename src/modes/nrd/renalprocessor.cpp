@@ -1,0 +1,82 @@
+#include "modes/nrd/renalprocessor.h"
+
+#include "model/uppercase.h"
+#include "modes/apc/stagesupport.h"
+
+namespace quorvane {
+namespace {
+
+constexpr const char* kErrorHrg = "UZ01Z";
+// Blood-borne virus items, in the order the rules read them from RenalBBV.
+constexpr const char* kVirusItems[] = {"HCV", "HBV", "HIV"};
+
+}  // namespace
+
+bool RenalProcessor::Prepare(const ReferenceData& data) {
+    validator_.reset();
+    approachSite_.clear();
+    hrgTable_ = nullptr;
+    fields_.Clear();
+
+    validator_ = std::make_unique<EpisodeValidator>(data.validationLists);
+    validator_->AddField("Age", "Age", false);
+    validator_->AddField("RenalMod", "RenalMod", false);
+    validator_->AddField("RenalSite", "RenalSite", false);
+    validator_->AddField("RenalAccess", "RenalAccess", true);
+    for (const char* item : kVirusItems) validator_->AddField(item, "RenalBBV", true);
+
+    if (!LoadApproachSite(data, approachSite_)) return false;
+    hrgTable_ = data.FindTriggers("Renal", "RenalMod");
+    if (hrgTable_ == nullptr) return false;
+
+    fields_.inputEpisode = {"RenalMod", "RenalSite", "RenalAccess", "HBV", "HCV", "HIV", "Age"};
+    fields_.outputEpisode = {"HRG"};
+    return true;
+}
+
+bool RenalProcessor::GroupSpell(Spell& spell) const {
+    spell.success = false;
+    // The HRG table is taken after the validator, so with it the mode is fully usable.
+    if (hrgTable_ == nullptr) {
+        spell.AddError(MakeError("PLUGIN", "Renal Processor has not been initalised", MessageCode::CustomText,
+                                 ErrorSection::Episode));
+        return false;
+    }
+    bool outcome = !spell.episodes.empty();
+    for (Episode& episode : spell.episodes) {
+        episode.success = PrepareAndValidate(episode);
+        TextList& viruses = episode.Array("RenalBBV");
+        for (const char* item : kVirusItems) viruses.push_back(episode.Item(item));
+        ApplyHrgTable(episode);
+        if (!episode.success) {
+            episode.Item("HRG") = kErrorHrg;
+            outcome = false;
+        }
+    }
+    spell.success = outcome;
+    return true;
+}
+
+bool RenalProcessor::PrepareAndValidate(Episode& episode) const {
+    episode.Item("RenalAccess");  // present from here on, empty when it was absent
+    for (const char* item : kVirusItems) ToUpperInPlace(episode.Item(item));
+    return validator_->Validate(episode);
+}
+
+// Consulted even for an invalid record, so that UZ14 is reported next to the validation errors.
+void RenalProcessor::ApplyHrgTable(Episode& episode) const {
+    const std::string& modality = episode.Item("RenalMod");
+    const OutcomeRef found = MatchTrigger(approachSite_, episode, *hrgTable_, modality, false);
+    if (!found) return;
+    const RuleOutcome& outcome = *found.outcome;
+    if (BeginsWithU(outcome.output)) {
+        if (outcome.errorCode == "UZ14") {
+            episode.success = false;
+            episode.AddError(MakeError("RenalMod", modality, MessageCode::UZ14, ErrorSection::Episode));
+        }
+    } else if (episode.success) {
+        episode.Item("HRG") = outcome.output;
+    }
+}
+
+}  // namespace quorvane

@@ -1,0 +1,59 @@
+#include "modes/pcc/pcchrg.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "modes/dailyepisode.h"
+
+namespace quorvane {
+namespace {
+
+constexpr size_t kLongestRun = 90;
+
+std::optional<size_t> TakeDominantCode(const PCCTables& tables, Episode& episode) {
+    const TextList& codes = episode.Array("CCAC");
+    const auto position = FindDominantCode(codes, *tables.hierarchy, 0);
+    if (position) episode.Item("DomCC") = codes[*position];
+    return position;
+}
+
+void AssignFromDominant(const PCCTables& tables, Episode& episode, size_t position) {
+    SetTriggerPosition(episode, "Procedure", position);
+    const GateGroups* groups = FindGroups(*tables.activityTable, episode.Item("DomCC"));
+    if (groups == nullptr) return;
+    const OutcomeRef found = FindOutcome(*tables.approachSite, episode, *groups, true);
+    if (!found) return;
+    std::string& hrg = episode.Item("HRG");
+    hrg = found.outcome->output;
+    if (found.outcome->errorCode.compare(0, 2, "UZ") == 0) episode.Item("HRG_ERROR") = found.outcome->errorCode;
+
+    const GateGroups* refined = FindGroups(*tables.hrgTable, std::string_view(hrg).substr(0, 4));
+    if (refined == nullptr) return;
+    const OutcomeRef replacement = FindOutcome(*tables.approachSite, episode, *refined, true);
+    if (replacement) hrg = replacement.outcome->output;
+}
+
+void ApplyLongRun(const PCCTables& tables, Episode& episode, std::string_view code, std::string_view recode,
+                  size_t& run) {
+    if (episode.Item("HRG") != "XB06Z" || episode.Item("DomCC") != code) {
+        run = 0;
+        return;
+    }
+    if (++run <= kLongestRun) return;
+    for (std::string& activity : episode.Array("CCAC"))
+        if (activity == code) activity = recode;
+    if (const auto position = TakeDominantCode(tables, episode)) AssignFromDominant(tables, episode, *position);
+}
+
+}  // namespace
+
+void DerivePCCHRG(const PCCTables& tables, Episode& episode, LongStayRuns& runs) {
+    const auto position = TakeDominantCode(tables, episode);
+    if (!position) return;
+    AssignFromDominant(tables, episode, *position);
+    ApplyLongRun(tables, episode, "52", "57", runs.run52);
+    ApplyLongRun(tables, episode, "53", "58", runs.run53);
+}
+
+}  // namespace quorvane

@@ -1,0 +1,87 @@
+#include "modes/pcc/pccprocessor.h"
+
+#include <algorithm>
+
+#include "modes/dailyepisode.h"
+
+namespace quorvane {
+namespace {
+
+// Days on which the activity code "13" may count in one spell.
+constexpr size_t kMostDaysWith13 = 7;
+
+void UpperCase(TextList& codes) {
+    for (std::string& code : codes)
+        for (char& c : code)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+}
+
+// Blanks "13" once it has counted on the most days allowed; counts the days that keep it.
+void LimitCode13(TextList& codes, size_t& daysWith13) {
+    bool kept = false;
+    for (std::string& code : codes) {
+        if (code != "13") continue;
+        if (daysWith13 < kMostDaysWith13)
+            kept = true;
+        else
+            code.clear();
+    }
+    if (kept) ++daysWith13;
+}
+
+}  // namespace
+
+bool PCCProcessor::Prepare(const ReferenceData& data) {
+    tables_ = PCCTables{&approachSite_};
+    if (!PrepareValidatorAndApproachSite(data, {{"PCC_CCUF", "PCC_CCUF", false},
+                                                {"CCAC", "CCAC", true},
+                                                {"DISMETH", "DISMETH", false},
+                                                {"Diagnosis", "ICD", true},
+                                                {"Procedure", "OPCS", true}}))
+        return false;
+    if ((tables_.hierarchy = data.FindList("PCCHier")) == nullptr) return false;
+    if ((tables_.activityTable = data.FindTriggers("PCC1", "CCAC")) == nullptr) return false;
+    if ((tables_.hrgTable = data.FindTriggers("PCC2", "HRG6")) == nullptr) return false;
+    fields_.inputEpisode = {"PROCODET", "CCDate", "DISDATE", "DISMETH", "PCC_CCUF", "CCAC", "Procedure", "Diagnosis"};
+    fields_.outputEpisode = {"HRG"};
+    return true;
+}
+
+bool PCCProcessor::CheckAndValidate(Episode& episode) const {
+    if (!validator_) return false;
+    const bool datesValid = CheckCareDates(episode);
+    UpperCase(episode.Array("Diagnosis"));
+    UpperCase(episode.Array("Procedure"));
+    return validator_->Validate(episode) && datesValid;
+}
+
+bool PCCProcessor::GroupSpell(Spell& spell) const {
+    bool spellSuccess = true;
+    size_t daysWith13 = 0;
+    LongStayRuns runs;
+    for (Episode& episode : spell.episodes) {
+        const bool valid = CheckAndValidate(episode);
+
+        TextList& codes = episode.Array("CCAC");
+        LimitCode13(codes, daysWith13);
+        if (std::all_of(codes.begin(), codes.end(), [](const std::string& code) { return code.empty(); }))
+            codes.emplace_back("99");
+
+        // A discharge method of "4" belongs only to the day of discharge.
+        std::string& dischargeMethod = episode.Item("DISMETH");
+        if (dischargeMethod == "4" && episode.Item("DISDATE") != episode.Item("CCDate")) dischargeMethod = "9";
+
+        if (valid && tables_.hrgTable != nullptr) DerivePCCHRG(tables_, episode, runs);
+
+        if (episode.errors.empty()) {
+            episode.success = true;
+        } else {
+            episode.Item("HRG") = "UZ01Z";
+            spellSuccess = false;
+        }
+    }
+    spell.success = spellSuccess;
+    return true;
+}
+
+}  // namespace quorvane

@@ -1,0 +1,116 @@
+#include "modes/apc/diagnosischeck.h"
+
+#include <gtest/gtest.h>
+
+#include "stagedata.h"
+
+namespace quorvane {
+namespace {
+
+using testing::Condition;
+using testing::StageData;
+
+class DiagnosisCheckTest : public ::testing::Test {
+protected:
+    bool Check(TextList diagnoses) {
+        EXPECT_TRUE(check_.Prepare(data_.approachSite, data_.data));
+        record_.Array("Diagnosis") = std::move(diagnoses);
+        return check_.Apply(record_);
+    }
+
+    StageData data_;
+    DiagnosisCheck check_;
+    ItemRecord record_;
+};
+
+TEST_F(DiagnosisCheckTest, WithoutDiagnosisNothingIsWritten) {
+    data_.AddOutcome("Core1", "ICD", "", "AA01A", "", data_.Always());
+    ASSERT_TRUE(check_.Prepare(data_.approachSite, data_.data));
+    EXPECT_FALSE(check_.Apply(record_));
+    ASSERT_NE(record_.FindArray("Diagnosis"), nullptr);
+    EXPECT_TRUE(record_.items.empty());
+}
+
+TEST_F(DiagnosisCheckTest, APrimaryDiagnosisWithoutARowOnlySetsTheTrigger) {
+    data_.AddOutcome("Core1", "ICD", "S", "AA01A", "", data_.Always());
+    EXPECT_TRUE(Check({"P", "S"}));
+    EXPECT_EQ(record_.items, (std::map<std::string, std::string, std::less<>>{{"GateTriggerField", "Diagnosis"},
+                                                                              {"GateTriggerPos", "0"}}));
+}
+
+TEST_F(DiagnosisCheckTest, OutcomesAndTheErrorsTheirCodesRaise) {
+    struct Case {
+        const char* output;
+        const char* errorCode;
+        const char* hrgError;  // null: not written
+        MessageCode expected;
+    };
+    const Case cases[] = {
+        {"UZ01Z", "UZ01", "UZ01", MessageCode::UZ01}, {"UZ01Z", "UZ02", "UZ02", MessageCode::UZ02},
+        {"UZ01Z", "UZ03", "UZ03", MessageCode::UZ03}, {"UZ01Z", "UZ04", "UZ04", MessageCode::UZ04},
+        {"UZ01Z", "UZ15", "UZ15", MessageCode::UZ15}, {"UZ01Z", "UZ13", "UZ13", MessageCode::None},
+        {"U", "UZ01Z", "UZ01Z", MessageCode::None},   {"UZ01Z", "", "", MessageCode::None},
+        {"AA01A", "UZ01", nullptr, MessageCode::None}, {"", "UZ02", nullptr, MessageCode::None},
+        {"uz01z", "UZ01", nullptr, MessageCode::None},
+    };
+    for (const Case& c : cases) {
+        data_.data.triggers.clear();
+        data_.AddOutcome("Core1", "ICD", "P", c.output, c.errorCode, data_.Always());
+        record_ = ItemRecord();
+        EXPECT_TRUE(Check({"P", "S"}));
+        EXPECT_EQ(record_.Item("DiagHRG"), c.output);
+        EXPECT_EQ(record_.Item("GateTriggerPos"), "0");
+        EXPECT_EQ(record_.Item("GateTriggerField"), "Diagnosis");
+        if (c.hrgError == nullptr) {
+            EXPECT_FALSE(record_.HasItem("HRG_ERROR")) << c.output;
+        } else {
+            EXPECT_EQ(record_.Item("HRG_ERROR"), c.hrgError);
+        }
+        if (c.expected == MessageCode::None) {
+            EXPECT_TRUE(record_.errors.empty()) << c.output << ' ' << c.errorCode;
+            continue;
+        }
+        ASSERT_EQ(record_.errors.size(), 1u) << c.errorCode;
+        testing::ExpectError(record_.errors.front(), c.expected, "Diagnosis", "P", "0");
+    }
+}
+
+TEST_F(DiagnosisCheckTest, AnEarlierDiagHRGIsKeptButTheErrorStillRaised) {
+    data_.AddOutcome("Core1", "ICD", "P", "UZ01Z", "UZ02", data_.Always());
+    record_.Item("DiagHRG") = "earlier";
+    EXPECT_TRUE(Check({"P"}));
+    EXPECT_EQ(record_.Item("DiagHRG"), "earlier");
+    EXPECT_EQ(record_.Item("HRG_ERROR"), "UZ02");
+    ASSERT_EQ(record_.errors.size(), 1u);
+    EXPECT_EQ(record_.errors.front().messageCode, MessageCode::UZ02);
+}
+
+TEST_F(DiagnosisCheckTest, RulesSeeThePrimaryDiagnosisAsTrigger) {
+    const RuleDef* secondIsS =
+        data_.Rule("NextIsS", {Condition(RuleKind::NextDataItemInList, "Diagnosis", &data_.List("S", {{"S", 1}}))});
+    data_.AddOutcome("Core1", "ICD", "P", "AA01A", "", secondIsS);
+    record_.Item("GateTriggerPos") = "1";
+    EXPECT_TRUE(Check({"P", "S"}));
+    EXPECT_EQ(record_.Item("DiagHRG"), "AA01A");
+}
+
+TEST(DiagnosisCheck, NeedsCore1WithICD) {
+    StageData complete;
+    complete.AddOutcome("Core1", "ICD", "P", "AA01A", "", complete.Always());
+    StageData otherField;
+    otherField.data.triggers["Core1"]["OPCS"] = complete.data.triggers["Core1"]["ICD"];
+
+    DiagnosisCheck never;
+    DiagnosisCheck failed;
+    ASSERT_TRUE(failed.Prepare(complete.approachSite, complete.data));
+    EXPECT_FALSE(failed.Prepare(otherField.approachSite, otherField.data));
+    for (const DiagnosisCheck* check : {&never, &failed}) {
+        ItemRecord record;
+        record.Array("Diagnosis") = {"P"};
+        EXPECT_FALSE(check->Apply(record));
+        EXPECT_TRUE(record.items.empty());
+    }
+}
+
+}  // namespace
+}  // namespace quorvane
