@@ -4,8 +4,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-step() { echo; echo "=== Windows: $1 ==="; }
+step() { current_step=$1; echo; echo "=== Windows: $1 ==="; }
 fail() { echo "FAILED: Windows: $1" >&2; exit 1; }
+# Any other command that fails still names the part it belongs to.
+trap 'echo "FAILED: Windows: ${current_step:-setup}" >&2' ERR
 started=$SECONDS
 
 linux_build=build
