@@ -1,0 +1,110 @@
+#include "quorvane/checkcommand.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "quorvane/datafolder.h"
+#include "quorvane/hosterror.h"
+#include "quorvane/moderequirements.h"
+#include "refdata/datafilekey.h"
+#include "refdata/referencedata.h"
+
+namespace quorvane::host {
+namespace {
+
+std::string Count(size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// What was read from each file, in file order.
+std::vector<std::string> TableContents(const ReferenceData& data) {
+    size_t values = 0;
+    for (const auto& entry : data.validationLists) values += entry.second.values.size();
+    size_t codes = 0;
+    for (const auto& entry : data.lists) codes += entry.second.codes.size();
+    size_t conditions = 0;
+    for (const auto& entry : data.ruleDefs) conditions += entry.second.conditions.size();
+    size_t fields = 0;
+    size_t triggerValues = 0;
+    size_t outcomes = 0;
+    for (const auto& table : data.triggers) {
+        fields += table.second.size();
+        for (const auto& field : table.second) {
+            triggerValues += field.second.size();
+            for (const auto& value : field.second)
+                for (const GateGroup& group : value.second) outcomes += group.outcomes.size();
+        }
+    }
+    size_t combinations = 0;
+    for (const auto& entry : data.combination) combinations += entry.second.size();
+    return {
+        Count(data.validationLists.size(), "validation list", "validation lists") + ", " +
+            Count(values, "value", "values"),
+        Count(data.lists.size(), "code list", "code lists") + ", " + Count(codes, "code", "codes"),
+        Count(data.ruleDefs.size(), "rule", "rules") + ", " + Count(conditions, "condition", "conditions"),
+        Count(data.triggers.size(), "table", "tables") + ", " + Count(fields, "trigger field", "trigger fields") +
+            ", " + Count(triggerValues, "trigger value", "trigger values") + ", " +
+            Count(outcomes, "outcome", "outcomes"),
+        Count(data.combination.size(), "procedure code", "procedure codes") + ", " +
+            Count(combinations, "combination", "combinations"),
+        Count(data.code.size(), "error HRG description", "error HRG descriptions"),
+    };
+}
+
+bool NothingRead(const ReferenceData& data) {
+    return data.validationLists.empty() && data.lists.empty() && data.ruleDefs.empty() && data.triggers.empty() &&
+           data.combination.empty() && data.code.empty();
+}
+
+}  // namespace
+
+int RunCheck(const std::string& dataFolder) {
+    const std::string folder = ResolveDataFolder(dataFolder);
+    std::printf("Reference data in %s\n", folder.c_str());
+
+    ReferenceData data;
+    bool loaded = false;
+    try {
+        loaded = data.Load(folder, DataFileKey());
+    } catch (const char* message) {
+        std::printf("  The load stopped with the error: %s\n", message != nullptr ? message : "(no message)");
+        return exit_status::kData;
+    }
+
+    const std::vector<std::string> missingFiles = MissingDataFiles(folder);
+    const std::vector<std::string> contents = TableContents(data);
+    for (size_t i = 0; i < kDataFiles.size(); ++i) {
+        const std::string file = std::string(kDataFiles[i]) + kEncipheredSuffix;
+        const bool present = IsRegularFile(folder + file);
+        std::printf("  %-30s %s\n", file.c_str(), present ? contents[i].c_str() : "MISSING");
+    }
+    bool ok = loaded;
+    if (missingFiles.empty() && NothingRead(data)) {
+        std::printf("  Nothing could be read from the files: they are enciphered with another key, or empty.\n");
+        ok = false;
+    }
+
+    std::printf("Modes\n");
+    for (const ModeRequirements& mode : AllModeRequirements()) {
+        const std::vector<std::string> missing = MissingForPrepare(mode, data);
+        ok = ok && missing.empty();
+        if (!missing.empty()) {
+            std::printf("  %-4s does not prepare; it lacks:\n", mode.mode);
+            for (const std::string& what : missing) std::printf("         %s\n", what.c_str());
+        } else if (!loaded) {
+            std::printf("  %-4s does not prepare: the reference data files are not all there\n", mode.mode);
+        } else {
+            std::printf("  %-4s prepares\n", mode.mode);
+        }
+        const std::vector<std::string> unchecked = MissingValidationLists(mode, data);
+        if (!unchecked.empty()) {
+            std::string names;
+            for (const std::string& name : unchecked) names += (names.empty() ? "" : ", ") + name;
+            std::printf("       no validation list %s: those values go unchecked\n", names.c_str());
+        }
+    }
+    return ok ? exit_status::kSuccess : exit_status::kData;
+}
+
+}  // namespace quorvane::host

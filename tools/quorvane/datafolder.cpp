@@ -1,0 +1,49 @@
+#include "quorvane/datafolder.h"
+
+#include <sys/stat.h>
+
+#include "quorvane/hosterror.h"
+#include "quorvane/platform.h"
+
+namespace quorvane::host {
+
+std::string FolderText(std::string folder) {
+    if (folder.empty()) folder = ".";
+    if (folder.back() != '/' && folder.back() != PathSeparator()) folder += PathSeparator();
+    return folder;
+}
+
+std::string SampleDataFolder() {
+    const char sep = PathSeparator();
+    return ExecutableDirectory() + ".." + sep + "data" + sep + "sample" + sep;
+}
+
+bool IsDirectory(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::vector<std::string> MissingDataFiles(const std::string& folder) {
+    std::vector<std::string> missing;
+    for (const char* name : kDataFiles) {
+        const std::string file = std::string(name) + kEncipheredSuffix;
+        if (!IsRegularFile(folder + file)) missing.push_back(file);
+    }
+    return missing;
+}
+
+std::string ResolveDataFolder(const std::string& given) {
+    const std::string folder = given.empty() ? SampleDataFolder() : FolderText(given);
+    if (!IsDirectory(folder)) {
+        const std::string what = given.empty() ? "the bundled sample data folder " : "the data folder ";
+        throw HostError(exit_status::kData, what + folder + " does not exist");
+    }
+    return folder;
+}
+
+}  // namespace quorvane::host

@@ -1,0 +1,32 @@
+#pragma once
+// The reference data folder: the six files, where the bundled sample lives, and folder texts.
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace quorvane::host {
+
+// The plain names of the six tables; the enciphered files add ".enc".
+inline constexpr std::array<const char*, 6> kDataFiles = {
+    "ValidationLists.csv", "Lists.csv", "RuleDefs.csv", "TriggerAndRulesToHrg.csv", "Combination.csv", "Code.csv"};
+
+inline constexpr const char* kEncipheredSuffix = ".enc";
+
+// The folder text with a trailing separator, as the plug-in joins it directly with the file names.
+std::string FolderText(std::string folder);
+
+// The sample data the build enciphers, found from the executable's place in the build tree.
+std::string SampleDataFolder();
+
+bool IsDirectory(const std::string& path);
+bool IsRegularFile(const std::string& path);
+
+// The enciphered files of `folder` (a folder text) that are not there.
+std::vector<std::string> MissingDataFiles(const std::string& folder);
+
+// The data folder to use: `given` or, when empty, the sample. Throws HostError (data status) when the
+// folder does not exist.
+std::string ResolveDataFolder(const std::string& given);
+
+}  // namespace quorvane::host

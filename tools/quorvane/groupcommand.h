@@ -1,0 +1,23 @@
+#pragma once
+// `quorvane group`: groups request lines through the plug-in on many threads, in input order.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace quorvane::host {
+
+struct GroupOptions {
+    std::string dataFolder;  // empty: the bundled sample
+    std::string library;     // empty: the plug-in beside the executable
+    std::string output;      // empty: standard output
+    std::vector<std::string> inputs;
+    unsigned threads = 0;  // 0: one per core
+    size_t bufferBytes = 64 * 1024;
+    bool quiet = false;
+};
+
+// Returns the exit status; throws HostError for a failure with its message.
+int RunGroup(const GroupOptions& options);
+
+}  // namespace quorvane::host

@@ -1,0 +1,40 @@
+#include "quorvane/schemacommand.h"
+
+#include <rapidjson/document.h>
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
+
+#include <cstdio>
+
+#include "quorvane/datafolder.h"
+#include "quorvane/hosterror.h"
+#include "quorvane/plugin.h"
+
+namespace quorvane::host {
+namespace {
+
+std::string Indented(const std::string& compact) {
+    rapidjson::Document document;
+    if (document.Parse(compact.c_str()).HasParseError())
+        throw HostError(exit_status::kFailure, "the plug-in's schema is not valid JSON");
+    rapidjson::StringBuffer text;
+    rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(text);
+    writer.SetIndent(' ', 2);
+    document.Accept(writer);
+    return text.GetString();
+}
+
+}  // namespace
+
+int RunSchema(const std::string& dataFolder, const std::string& library, bool pretty) {
+    const std::string folder = ResolveDataFolder(dataFolder);
+    const Plugin plugin(library.empty() ? DefaultPluginPath() : library);
+    PreparePlugin(plugin, folder);
+    const std::string schema = plugin.Schema();
+    const std::string text = (pretty ? Indented(schema) : schema) + "\n";
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
+        throw HostError(exit_status::kFailure, "writing the schema failed");
+    return exit_status::kSuccess;
+}
+
+}  // namespace quorvane::host
