@@ -1,0 +1,28 @@
+// Arbitrary bytes as a grouping request, on a processor prepared with the sample data.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "plugin/processor.h"
+#include "support/sampledata.h"
+
+namespace {
+quorvane::Processor* processor = nullptr;
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    processor = new quorvane::Processor();
+    if (!processor->Prepare(quorvane::testing::SampleDataDir().c_str())) __builtin_trap();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string request(reinterpret_cast<const char*>(data), size);
+    static std::vector<char> buffer(1 << 20);
+    const int32_t result = processor->Process(0, request.c_str(), buffer.data(), buffer.size());
+    // Every request that reaches the frame gets at least the empty object.
+    if (result < 3) __builtin_trap();
+    return 0;
+}
