@@ -40,13 +40,15 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+boot_started=$SECONDS
 timeout 300 "$wine" wineboot --init >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log" >&2; fail "wineboot --init"; }
 [ "$(readlink "$WINEPREFIX/dosdevices/z:")" = / ] || fail "the wine prefix does not map Z: to /"
-echo "prefix ready after $((SECONDS - started))s"
+echo "prefix ready in $((SECONDS - boot_started))s"
 
 # A Windows path through drive Z:, with backslashes. Folders get their trailing separator from the caller.
 windows_path() { local path; path=$(realpath -m "$1"); echo "Z:${path//\//\\}"; }
-run() { timeout 300 "$wine" "$@"; }
+# Generous: only a hung program should ever reach it.
+run() { timeout 600 "$wine" "$@"; }
 
 step "unit tests (wine)"
 run "$windows_build/tests/quorvane_tests.exe" --gtest_brief=1 || fail "unit tests"
