@@ -86,16 +86,19 @@ void CompareTranscripts(const std::string& actual, const std::string& expected, 
 
 void CheckLoadError(const PluginExports& plugin, const std::string& folder, const std::string& message,
                     std::vector<std::string>& problems) {
-    try {
-        const bool prepared = plugin.CS_Prepare(folder.c_str());
-        problems.push_back(std::string("CS_Prepare returned ") + (prepared ? "true" : "false") +
-                           " instead of throwing the load error");
-    } catch (const char* text) {
-        if (text == nullptr || message != text)
-            problems.push_back("load error text \"" + std::string(text == nullptr ? "(null)" : text) +
-                               "\", expected \"" + message + "\"");
-    } catch (...) {
-        problems.push_back("CS_Prepare threw something other than const char*");
+    // Twice: the second throw must find the unwinding state of both runtimes as sound as the first.
+    for (const char* attempt : {"first", "second"}) {
+        try {
+            const bool prepared = plugin.CS_Prepare(folder.c_str());
+            problems.push_back(std::string(attempt) + " CS_Prepare returned " + (prepared ? "true" : "false") +
+                               " instead of throwing the load error");
+        } catch (const char* text) {
+            if (text == nullptr || message != text)
+                problems.push_back(std::string(attempt) + " load error text \"" + (text == nullptr ? "(null)" : text) +
+                                   "\", expected \"" + message + "\"");
+        } catch (...) {
+            problems.push_back(std::string(attempt) + " CS_Prepare threw something other than const char*");
+        }
     }
     // The host's own exception handling and the library must both carry on after the foreign exception.
     try {
