@@ -92,7 +92,11 @@ std::string Transcript(const PluginExports& plugin, const std::string& dataFolde
     // The folder text is joined directly with the file names, so without its separator nothing is found.
     AppendLine(out, "CS_Prepare(folder without its trailing separator)=" +
                         std::to_string(plugin.CS_Prepare(WithoutTrailingSeparator(dataFolder).c_str())));
-    AppendLine(out, "CS_Prepare(folder)=" + std::to_string(plugin.CS_Prepare(dataFolder.c_str())));
+    const bool prepared = plugin.CS_Prepare(dataFolder.c_str());
+    AppendLine(out, "CS_Prepare(folder)=" + std::to_string(prepared));
+    // Preparing again changes nothing, so the interface class must report the same.
+    if (processor->Prepare(dataFolder.c_str()) != prepared)
+        problems.push_back("IProcessor::Prepare differs from CS_Prepare on the same folder");
 
     const Response schema =
         CollectResponse([&](char* buffer, uint64_t capacity) { return plugin.CS_GetSchema(buffer, capacity); });
