@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "model/numbers.h"
+#include "model/uppercase.h"
 #include "modes/apc/apcprocessor.h"
 #include "modes/apc/derivediagnosiscc.h"
 #include "modes/apc/derivepatientsummary.h"
@@ -15,9 +16,7 @@ namespace {
 constexpr std::string_view kErrorHrg = "UZ01Z";
 
 void UpperCase(TextList& codes) {
-    for (std::string& code : codes)
-        for (char& c : code)
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    for (std::string& code : codes) ToUpperInPlace(code);
 }
 
 void MarkUngroupable(ItemRecord& record) {
@@ -91,7 +90,7 @@ void APCProcessor::GroupEpisode(Episode& episode) const {
     const std::string& palliativeDays = episode.Item("SPCDAYS");
     durations.push_back(palliativeDays.empty() ? "0" : palliativeDays);
 
-    // A day case of no net duration still reports one day.
+    // An ordinary admission of no net duration still reports one day.
     const std::string* classification = episode.FindItem("CLASSPAT");
     episode.Item("ReportingEpiDur") = net == 0 && classification != nullptr && *classification == "1" ? "1" : duration;
 
@@ -117,11 +116,11 @@ void APCProcessor::ChooseHrg(ItemRecord& record) const {
 }
 
 bool APCProcessor::SpellValid(Spell& spell) const {
-    bool valid = std::all_of(spell.episodes.begin(), spell.episodes.end(),
-                             [](const Episode& episode) { return episode.success; });
+    const bool episodesGrouped = std::all_of(spell.episodes.begin(), spell.episodes.end(),
+                                             [](const Episode& episode) { return episode.success; });
     // The spell checks always run, so that their errors are reported even after an episode failed.
-    const bool spellChecks = prepared_.spellValidator && prepared_.spellValidator->ValidateSpell(spell);
-    return valid && spellChecks;
+    const bool spellChecked = prepared_.spellValidator && prepared_.spellValidator->ValidateSpell(spell);
+    return episodesGrouped && spellChecked;
 }
 
 void APCProcessor::ApplyBpOnReceivedProcedures(ItemRecord& record) const {

@@ -3,6 +3,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "apcdata.h"
 #include "itemview.h"
@@ -354,6 +356,46 @@ TEST_F(APCPipelineTest, OddSpellsStillEndInAConsistentState) {
         EXPECT_EQ(spell.success, *hrg != "UZ01Z") << c.name;
         if (spell.episodes.size() != 1) {
             EXPECT_EQ(spell.episodeRefs.size(), ArrayOf(spell, "Procedure").size()) << c.name;
+        }
+    }
+}
+
+// Grouping shares nothing between calls: spells grouped at once on several threads come out as one
+// grouped alone.
+TEST_F(APCPipelineTest, SpellsGroupedOnSeveralThreadsAtOnce) {
+    const auto build = [](Spell& spell) {
+        Reserve(spell, 3);
+        AddEpisode(spell, {"A01"}, {"C1", "P20"});
+        AddEpisode(spell, {"D04", "B01"}, {"P50"});
+        AddEpisode(spell, {"T01"}, {"E05"});
+    };
+    Spell alone;
+    build(alone);
+    apc_.GroupSpell(alone);
+
+    constexpr int kThreads = 4;
+    constexpr int kSpellsEach = 50;
+    std::vector<std::vector<Spell>> results(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            results[t] = std::vector<Spell>(kSpellsEach);
+            for (Spell& spell : results[t]) {
+                build(spell);
+                apc_.GroupSpell(spell);
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (const std::vector<Spell>& spells : results) {
+        for (const Spell& spell : spells) {
+            EXPECT_EQ(spell.items, alone.items);
+            EXPECT_EQ(spell.arrayItems, alone.arrayItems);
+            EXPECT_EQ(spell.errors.size(), alone.errors.size());
+            for (std::size_t i = 0; i < spell.episodes.size(); ++i) {
+                EXPECT_EQ(spell.episodes[i].items, alone.episodes[i].items);
+                EXPECT_EQ(spell.episodes[i].arrayItems, alone.episodes[i].arrayItems);
+            }
         }
     }
 }

@@ -13,7 +13,7 @@ namespace {
 using testing::StageData;
 
 // An episode as the episode stages leave it.
-struct EpisodeSpec {
+struct EpisodeShape {
     TextList procedures;
     TextList diagnoses;
     const char* traumaHrg = nullptr;
@@ -29,18 +29,18 @@ protected:
         ASSERT_TRUE(stage_.Prepare(data_.data));
     }
 
-    static void Fill(Spell& spell, const std::vector<EpisodeSpec>& specs) {
-        spell.episodes.reserve(specs.size());
-        for (std::size_t i = 0; i < specs.size(); ++i) {
+    static void Fill(Spell& spell, const std::vector<EpisodeShape>& shapes) {
+        spell.episodes.reserve(shapes.size());
+        for (std::size_t i = 0; i < shapes.size(); ++i) {
             Episode& episode = spell.episodes.emplace_back();
             const std::string n = std::to_string(i);
-            episode.arrayItems["Procedure"] = specs[i].procedures;
-            episode.arrayItems["ProcedureOld"] = specs[i].procedures;
-            episode.arrayItems["Diagnosis"] = specs[i].diagnoses;
-            if (specs[i].traumaHrg != nullptr) episode.items["TraumaHRG"] = specs[i].traumaHrg;
+            episode.arrayItems["Procedure"] = shapes[i].procedures;
+            episode.arrayItems["ProcedureOld"] = shapes[i].procedures;
+            episode.arrayItems["Diagnosis"] = shapes[i].diagnoses;
+            if (shapes[i].traumaHrg != nullptr) episode.items["TraumaHRG"] = shapes[i].traumaHrg;
             episode.items["SpellReportFlag"] = "0";
-            episode.items["EpiDur"] = specs[i].duration;
-            episode.items["EpiDurValue"] = specs[i].duration;
+            episode.items["EpiDur"] = shapes[i].duration;
+            episode.items["EpiDurValue"] = shapes[i].duration;
             episode.items["CRITICALCAREDAYS"] = "";
             for (const char* name : {"Age", "SEX", "CLASSPAT", "MAINSPEF", "TRETSPEF", "NEOCARE", "ADMIMETH",
                                      "ADMISORC", "DISMETH", "DISDEST"})
@@ -87,7 +87,7 @@ TEST_F(SpellGroupingStageTest, AssemblyOfASpellWithoutEpisodesCreatesBothArrays)
 TEST_F(SpellGroupingStageTest, DominantEpisode) {
     struct Case {
         const char* name;
-        std::vector<EpisodeSpec> episodes;
+        std::vector<EpisodeShape> episodes;
         int dominant;
         TextList diagnoses;
     };
@@ -147,7 +147,7 @@ TEST_F(SpellGroupingStageTest, PrimaryAndSecondaryDiagnosisOfTheDominantEpisode)
 TEST_F(SpellGroupingStageTest, CleaningOfTheSpellDiagnoses) {
     struct Case {
         const char* name;
-        std::vector<EpisodeSpec> episodes;
+        std::vector<EpisodeShape> episodes;
         TextList diagnoses;
     };
     const Case cases[] = {
