@@ -140,9 +140,11 @@ TEST_F(ACCProcessorTest, BuildsTheDayCountArrayInFixedOrderAfterValidation) {
     const Episode& episode = result.episodes[0];
     EXPECT_EQ(*episode.FindArray("ACCDays"), (TextList{"1", "2", "0", "", "5", "6", "", "8", "9", "0"}));
     EXPECT_EQ(ErrorTexts(episode), (std::vector<std::string>{"BRSD|bad||is invalid", "CCL3D|nine||is invalid"}));
-    // The counts read for the flag create the absent ones; the others stay absent.
+    // The counts read for the flag create the absent ones; the others, and the dates, stay absent.
     EXPECT_EQ(ItemOrAbsent(episode, "ARSD"), "");
     EXPECT_EQ(ItemOrAbsent(episode, "DSD"), "<absent>");
+    EXPECT_EQ(ItemOrAbsent(episode, "CC_Start_Date"), "<absent>");
+    EXPECT_EQ(ItemOrAbsent(episode, "CC_Discharge_Date"), "<absent>");
 }
 
 TEST_F(ACCProcessorTest, OneFailingEpisodeFailsTheSpellOnly) {
