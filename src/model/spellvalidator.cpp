@@ -24,22 +24,20 @@ void ReportOnce(Spell& spell, bool& reported, std::string_view field, MessageCod
     AddEpisodeError(spell, field, code);
 }
 
-int32_t NumberOf(const Episode& episode, std::string_view name) {
-    const std::string* value = episode.FindItem(name);
-    return value == nullptr ? 0 : PrefixInt(*value);
-}
+// Read by access: an absent item is inserted empty and counts as 0.
+int32_t NumberOf(Episode& episode, std::string_view name) { return PrefixInt(episode.Item(name)); }
 
 }  // namespace
 
 bool SpellValidator::ValidateSpell(Spell& spell) const {
     bool ok = true;
-    const std::vector<Episode>& episodes = spell.episodes;
+    std::vector<Episode>& episodes = spell.episodes;
     if (episodes.empty() || episodes.size() > kMaxEpisodes) {
         ok = false;
         AddEpisodeError(spell, {}, MessageCode::TooManyEpisodes);
     }
 
-    // Views into the episodes, which the checks below do not change.
+    // Views into the episodes' values; the checks below add items but change none.
     std::set<std::string_view> seenIds;
     std::vector<std::string_view> inconsistent;
     bool falls = false;
@@ -49,8 +47,8 @@ bool SpellValidator::ValidateSpell(Spell& spell) const {
         if (const std::string* id = episodes.front().FindItem("Id")) seenIds.insert(*id);
 
     for (size_t i = 1; i < episodes.size(); ++i) {
-        const Episode& earlier = episodes[i - 1];
-        const Episode& later = episodes[i];
+        Episode& earlier = episodes[i - 1];
+        Episode& later = episodes[i];
 
         for (const std::string& name : consistencyItems) {
             const std::string* a = earlier.FindItem(name);

@@ -70,12 +70,31 @@ TEST(SpellValidator, AgeProgressionAndIdentifiers) {
     }
 }
 
-TEST(SpellValidator, DurationIsReadWithoutInsertingIt) {
-    Spell spell;
-    Fill(spell, {{"40", {}, {}}, {"40", {}, {}}});
-    const ValidationListTable lists;
-    EXPECT_TRUE(SpellValidator(lists).ValidateSpell(spell));
-    for (const Episode& episode : spell.episodes) EXPECT_FALSE(episode.HasItem("EpiDurValue"));
+// The duration is read by access, on the earlier episode of each pair that reaches the age checks.
+TEST(SpellValidator, DurationIsReadByAccessOnTheEarlierEpisodeOfEachCheckedPair) {
+    const struct {
+        const char* title;
+        std::vector<EpisodeItems> episodes;
+        std::vector<bool> durationPresent;
+    } cases[] = {
+        {"two episodes", {{"40", {}, {}}, {"40", {}, {}}}, {true, false}},
+        {"three episodes", {{"40", {}, {}}, {"40", {}, {}}, {"40", {}, {}}}, {true, true, false}},
+        {"age missing in the second pair", {{"40", {}, {}}, {"40", {}, {}}, {{}, {}, {}}}, {true, false, false}},
+        {"one episode", {{"40", {}, {}}}, {false}},
+    };
+    for (const auto& c : cases) {
+        Spell spell;
+        Fill(spell, c.episodes);
+        const ValidationListTable lists;
+        SpellValidator(lists).ValidateSpell(spell);
+        for (size_t i = 0; i < spell.episodes.size(); ++i) {
+            const std::string* duration = spell.episodes[i].FindItem("EpiDurValue");
+            EXPECT_EQ(duration != nullptr, c.durationPresent[i]) << c.title << ", episode " << i;
+            if (duration != nullptr) {
+                EXPECT_EQ(*duration, "") << c.title << ", episode " << i;
+            }
+        }
+    }
 }
 
 TEST(SpellValidator, EpisodeCount) {
