@@ -288,13 +288,16 @@ TEST_F(APCPipelineTest, SpellItemsTheRequestAlreadyHolds) {
         {"SpellEpiDurValue", "77", "3"},
         {"EpiDurValue", "77", "3"},
     };
+    // Sends the items on `record`, groups the spell and compares each item afterwards.
+    const auto sendAndGroup = [this](Spell& spell, ItemRecord& record, const auto& cases) {
+        for (const Case& c : cases) record.items[c.item] = c.sent;
+        apc_.GroupSpell(spell);
+        EXPECT_EQ(ItemOf(record, "HRG"), "PP50P");
+        for (const Case& c : cases) EXPECT_EQ(ItemOf(record, c.item), c.grouped) << c.item;
+    };
     Spell one;
     Reserve(one, 1);
-    Episode& episode = AddEpisode(one, {"A01", "B01"}, {"P50"});
-    for (const Case& c : onEpisode) episode.items[c.item] = c.sent;
-    apc_.GroupSpell(one);
-    EXPECT_EQ(ItemOf(episode, "HRG"), "PP50P");
-    for (const Case& c : onEpisode) EXPECT_EQ(ItemOf(episode, c.item), c.grouped) << c.item;
+    sendAndGroup(one, AddEpisode(one, {"A01", "B01"}, {"P50"}), onEpisode);
 
     const Case onSpell[] = {
         {"EpiCount", "9", "9"},
@@ -314,10 +317,7 @@ TEST_F(APCPipelineTest, SpellItemsTheRequestAlreadyHolds) {
     Reserve(two, 2);
     AddEpisode(two, {"A01"}, {"P50"});
     AddEpisode(two, {"B01"});
-    for (const Case& c : onSpell) two.items[c.item] = c.sent;
-    apc_.GroupSpell(two);
-    EXPECT_EQ(ItemOf(two, "HRG"), "PP50P");
-    for (const Case& c : onSpell) EXPECT_EQ(ItemOf(two, c.item), c.grouped) << c.item;
+    sendAndGroup(two, two, onSpell);
 }
 
 TEST_F(APCPipelineTest, SpellChecksCompareTheEpisodes) {
