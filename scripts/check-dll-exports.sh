@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Checks the Windows plug-in's tables: it imports only system DLLs (the GCC runtime is linked in), and
-# exports the plain functions under undecorated names and the members of the interface class.
+# Checks the Windows plug-in's headers and tables: a Windows x64 DLL that imports only system DLLs (the
+# GCC runtime is linked in) and exports the plain functions under undecorated names and the members of
+# the interface class.
 set -euo pipefail
 dll=${1:?usage: check-dll-exports.sh quorvane.dll}
 objdump=${OBJDUMP:-x86_64-w64-mingw32-objdump}
 
 headers=$("$objdump" -p "$dll")
 problems=()
+
+grep -q 'file format pei-x86-64' <<<"$headers" && grep -qx $'\tDLL' <<<"$headers" ||
+  problems+=("is not a Windows x64 DLL")
 
 while read -r imported; do
   case "${imported,,}" in
@@ -31,4 +35,4 @@ if [ ${#problems[@]} -gt 0 ]; then
   for problem in "${problems[@]}"; do echo "$dll: $problem" >&2; done
   exit 1
 fi
-echo "$dll: imports only system DLLs, exports all ${#required[@]} names"
+echo "$dll: a Windows x64 DLL, imports only system DLLs, exports all ${#required[@]} names"
