@@ -11,6 +11,9 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || fai
 cmake --build build || fail "Linux build"
 ctest --test-dir build --output-on-failure -j "$(nproc)" || fail "Linux unit tests"
 
+# The Windows DLL, cross-built and run under wine; prints its own headings and what failed.
+bash scripts/test-windows.sh || exit 1
+
 step "Unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_SANITIZE=address,undefined \
   -DQUORVANE_BUILD_TOOLS=OFF >/dev/null || fail "sanitizer configure"

@@ -6,54 +6,25 @@
 #include <thread>
 
 #include "plugin/iprocessor.h"
-
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
+#include "support/dynamiclibrary.h"
 
 namespace {
 
-class Library {
-public:
-    Library() {
-#if defined(_WIN32)
-        handle_ = LoadLibraryA(QUORVANE_LIBRARY_PATH);
-#else
-        handle_ = dlopen(QUORVANE_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
-        if (handle_ == nullptr) error_ = dlerror();
-#endif
-    }
-    bool Loaded() const { return handle_ != nullptr; }
-    const std::string& Error() const { return error_; }
+using quorvane::testing::DynamicLibrary;
 
-    template <typename F>
-    F* Get(const char* name) const {
-#if defined(_WIN32)
-        return reinterpret_cast<F*>(GetProcAddress(static_cast<HMODULE>(handle_), name));
-#else
-        return reinterpret_cast<F*>(dlsym(handle_, name));
-#endif
-    }
-
-private:
-    void* handle_ = nullptr;  // stays loaded for the whole test run
-    std::string error_;
-};
-
-const Library& Plugin() {
-    static const Library library;
+// Stays loaded for the whole test run; a failed load is retried by the next test and reported by each.
+const DynamicLibrary& Plugin() {
+    static const DynamicLibrary library(QUORVANE_LIBRARY_PATH);
     return library;
 }
 
 class Exports : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(Plugin().Loaded()) << QUORVANE_LIBRARY_PATH << ": " << Plugin().Error(); }
+    void SetUp() override { ASSERT_NO_THROW(Plugin()); }
 
     template <typename F>
     F* Get(const char* name) {
-        F* f = Plugin().Get<F>(name);
+        F* f = reinterpret_cast<F*>(Plugin().Find(name));
         EXPECT_NE(f, nullptr) << name;
         return f;
     }

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "refdata/datafiles.h"
 
 namespace quorvane {
@@ -28,14 +34,22 @@ TEST(DataFileKeyFromIni, TakesTheFirstKeyLineWithoutItsCarriageReturn) {
     EXPECT_EQ(DataFileKeyFromIni(dir.FilePath("absent.ini")), std::nullopt);
 }
 
-#ifndef _WIN32
+std::filesystem::path TestProgramPath() {
+#ifdef _WIN32
+    char buffer[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, buffer, MAX_PATH);
+    return std::filesystem::path(std::string(buffer, length < MAX_PATH ? length : 0));
+#else
+    return "/proc/self/exe";
+#endif
+}
+
 TEST(ModuleDirectory, IsTheDirectoryOfTheBinaryHoldingTheCode) {
     // Linked statically into the test program, the code lives in the test binary itself.
     const std::filesystem::path directory = ModuleDirectory();
     ASSERT_FALSE(directory.empty());
-    EXPECT_EQ(std::filesystem::canonical(directory), std::filesystem::canonical("/proc/self/exe").parent_path());
+    EXPECT_EQ(std::filesystem::canonical(directory), std::filesystem::canonical(TestProgramPath()).parent_path());
 }
-#endif
 
 }  // namespace
 }  // namespace quorvane

@@ -14,7 +14,7 @@ using test::ItemOrAbsent;
 ReferenceData MakeACCData() {
     ReferenceData data;
     test::AddApproachSite(data);
-    test::AddValidationList(data, "ACC_CCUF", {"01", "02", "03", "04"});
+    test::AddValidationList(data, "ACC_CCUF", {"01", "02", "03", "04", "05"});
     test::AddValidationList(data, "ACCDays", {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "2147483647", "-5"});
     const CodeList* positive = test::AddCodeList(data, "Positive", {{"1", -1}, {"2", -1}, {"3", -1}});
     const CodeList* none = test::AddCodeList(data, "None", {});
@@ -23,6 +23,7 @@ ReferenceData MakeACCData() {
                      test::InListRule(data, "Level3", "ACCDays", positive, 10, 10));
     test::AddTrigger(data, "ACC1", "ACC_CCUF", "01", "XC07Z");
     test::AddTrigger(data, "ACC1", "ACC_CCUF", "02", "XC99Z", "UZ13");
+    test::AddTrigger(data, "ACC1", "ACC_CCUF", "05", "XC97Z", "UZ13Z");
     test::AddTrigger(data, "ACC1", "ACC_CCUF", "03", "XC98Z", "", test::InListRule(data, "Never", "ACCDays", none));
     return data;
 }
@@ -110,6 +111,9 @@ TEST_F(ACCProcessorTest, GroupsOnePeriod) {
         {"outcome with UZ13", test::MakeEpisode({{"ACC_CCUF", "02"}, {"CC_Start_Date", "20240301"},
                                                  {"CC_Discharge_Date", "20240301"}}),
          "UZ01Z", "1", "<absent>", {"ACC_CCUF|02||UZ13 - ACC grouping error"}},
+        {"only the exact code UZ13 is an error", test::MakeEpisode({{"ACC_CCUF", "05"}, {"CC_Start_Date", "20240301"},
+                                                                     {"CC_Discharge_Date", "20240301"}}),
+         "XC97Z", "1", "<absent>", {}},
         {"no outcome holds", test::MakeEpisode({{"ACC_CCUF", "03"}, {"CC_Start_Date", "20240301"},
                                                 {"CC_Discharge_Date", "20240301"}}),
          "<absent>", "1", "<absent>", {}},
@@ -136,9 +140,11 @@ TEST_F(ACCProcessorTest, BuildsTheDayCountArrayInFixedOrderAfterValidation) {
     const Episode& episode = result.episodes[0];
     EXPECT_EQ(*episode.FindArray("ACCDays"), (TextList{"1", "2", "0", "", "5", "6", "", "8", "9", "0"}));
     EXPECT_EQ(ErrorTexts(episode), (std::vector<std::string>{"BRSD|bad||is invalid", "CCL3D|nine||is invalid"}));
-    // The counts read for the flag create the absent ones; the others stay absent.
+    // The counts read for the flag create the absent ones; the others, and the dates, stay absent.
     EXPECT_EQ(ItemOrAbsent(episode, "ARSD"), "");
     EXPECT_EQ(ItemOrAbsent(episode, "DSD"), "<absent>");
+    EXPECT_EQ(ItemOrAbsent(episode, "CC_Start_Date"), "<absent>");
+    EXPECT_EQ(ItemOrAbsent(episode, "CC_Discharge_Date"), "<absent>");
 }
 
 TEST_F(ACCProcessorTest, OneFailingEpisodeFailsTheSpellOnly) {

@@ -219,6 +219,107 @@ TEST_F(APCPipelineTest, SpellLevelCodingErrorsStayOnTheEpisodes) {
     EXPECT_FALSE(spell.success);
 }
 
+// Of the coding errors that the spell record's own checks raise, only those of the primary diagnosis and
+// the dominant procedure (UZ01 to UZ06) are left to the episodes; UZ15 and the global exception stay.
+TEST_F(APCPipelineTest, SpellRecordDropsOnlyTheCodingErrorsItsEpisodesReport) {
+    data_.Group("Core1", "ICD", "W02", "UZ01Z", "UZ02");
+    data_.Group("Core1", "ICD", "W03", "UZ01Z", "UZ03");
+    data_.Group("Core1", "ICD", "W04", "UZ01Z", "UZ04");
+    data_.Group("Core1", "ICD", "W15", "UZ01Z", "UZ15");
+    data_.Group("Core1", "OPCS", "E06", "EE06E", "UZ06");
+    data_.List("ProcHier", {{"E06", 4}});
+    data_.Validation("ICD", {"W02", "W03", "W04", "W15"});
+    data_.Validation("OPCS", {"E06"});
+    // Only the spell record of a two-episode spell carries "EpiCount" when the exception is sought.
+    const RuleDef* spellOfTwo = data_.Rule(
+        "SpellOfTwo", {testing::Condition(RuleKind::DataItemInList, "EpiCount", &data_.List("Two", {{"2", 1}}))});
+    data_.AddOutcome("Core5", "Default", "0", "UZ99Z", "", spellOfTwo);
+    ASSERT_TRUE(apc_.Prepare(data_.data));
+
+    struct Case {
+        const char* diagnosis;
+        TextList procedures;
+        MessageCode code;
+        bool keptOnSpell;
+    };
+    const Case cases[] = {
+        {"U01", {}, MessageCode::UZ01, false}, {"W02", {}, MessageCode::UZ02, false},
+        {"W03", {}, MessageCode::UZ03, false}, {"W04", {}, MessageCode::UZ04, false},
+        {"W15", {}, MessageCode::UZ15, true},  {"A01", {"E05"}, MessageCode::UZ05, false},
+        {"A01", {"E06"}, MessageCode::UZ06, false},
+    };
+    for (const Case& c : cases) {
+        Spell spell;
+        Reserve(spell, 2);
+        AddEpisode(spell, {c.diagnosis}, c.procedures);
+        AddEpisode(spell, {"B01"});
+        apc_.GroupSpell(spell);
+        const std::string label = c.diagnosis + std::string(" ") + std::to_string(static_cast<int>(c.code));
+        EXPECT_TRUE(HasError(spell.episodes[0], c.code)) << label;
+        std::vector<MessageCode> codes;
+        for (const GroupingError& error : spell.errors) codes.push_back(error.messageCode);
+        const std::vector<MessageCode> expected = c.keptOnSpell
+                                                      ? std::vector<MessageCode>{MessageCode::CustomText, c.code}
+                                                      : std::vector<MessageCode>{MessageCode::CustomText};
+        EXPECT_EQ(codes, expected) << label;
+        EXPECT_EQ(spell.errors.front().field, "EPISODE") << label;
+        EXPECT_EQ(ItemOf(spell, "HRG"), "UZ01Z") << label;
+    }
+}
+
+// Spell-level items that are only inserted keep what the request sent; the others are overwritten.
+TEST_F(APCPipelineTest, SpellItemsTheRequestAlreadyHolds) {
+    struct Case {
+        const char* item;
+        const char* sent;
+        const char* grouped;
+    };
+    const Case onEpisode[] = {
+        {"EpiCount", "5", "5"},
+        {"PDiag", "Z1", "Z1"},
+        {"SDiag", "Z2", "Z2"},
+        {"PBC", "PBCZZ", "PBCZZ"},
+        {"DiagHRG", "XX01X", "XX01X"},
+        {"SpellReportFlag", "7", "1"},
+        {"PSSAge", "99", "40"},
+        {"PSSCLASSPAT", "9", "1"},
+        {"ReportingEpiDur", "77", "3"},
+        {"SpellReportingEpiDur", "77", "3"},
+        {"SpellEpiDurValue", "77", "3"},
+        {"EpiDurValue", "77", "3"},
+    };
+    // Sends the items on `record`, groups the spell and compares each item afterwards.
+    const auto sendAndGroup = [this](Spell& spell, ItemRecord& record, const auto& cases) {
+        for (const Case& c : cases) record.items[c.item] = c.sent;
+        apc_.GroupSpell(spell);
+        EXPECT_EQ(ItemOf(record, "HRG"), "PP50P");
+        for (const Case& c : cases) EXPECT_EQ(ItemOf(record, c.item), c.grouped) << c.item;
+    };
+    Spell one;
+    Reserve(one, 1);
+    sendAndGroup(one, AddEpisode(one, {"A01", "B01"}, {"P50"}), onEpisode);
+
+    const Case onSpell[] = {
+        {"EpiCount", "9", "9"},
+        {"PDiag", "Z1", "Z1"},
+        {"SDiag", "Z2", "Z2"},
+        {"PBC", "PBCZZ", "PBCZZ"},
+        {"DiagHRG", "XX01X", "XX01X"},
+        {"EpiDur", "77", "6"},
+        {"CRITICALCAREDAYS", "77", "0"},
+        {"SpellReportingEpiDur", "77", "6"},
+        {"SpellEpiDurValue", "77", "6"},
+        {"PSSAge", "99", "40"},
+        {"Age", "99", "40"},
+        {"ADMIMETH", "21", "11"},
+    };
+    Spell two;
+    Reserve(two, 2);
+    AddEpisode(two, {"A01"}, {"P50"});
+    AddEpisode(two, {"B01"});
+    sendAndGroup(two, two, onSpell);
+}
+
 TEST_F(APCPipelineTest, SpellChecksCompareTheEpisodes) {
     Spell spell;
     Reserve(spell, 2);

@@ -15,19 +15,20 @@ ReferenceData MakePCCData() {
     ReferenceData data;
     test::AddApproachSite(data);
     test::AddValidationList(data, "PCC_CCUF", {"01"});
-    test::AddValidationList(data, "CCAC", {"01", "02", "03", "04", "13", "52", "53", "57", "58"});
+    test::AddValidationList(data, "CCAC", {"01", "02", "03", "04", "05", "13", "52", "53", "57", "58"});
     test::AddValidationList(data, "DISMETH", {"1", "4", "9"});
     test::AddValidationList(data, "ICD", {"A01"});
     test::AddValidationList(data, "OPCS", {"X01"});
     test::AddCodeList(data, "PCCHier",
                       {{"13", 6}, {"52", 5}, {"53", 5}, {"57", 4}, {"58", 4}, {"02", 3}, {"03", 3}, {"04", 3},
-                       {"99", 1}, {"01", 0}});
+                       {"05", 3}, {"99", 1}, {"01", 0}});
     const CodeList* none = test::AddCodeList(data, "None", {});
     for (const auto& [code, hrg] : {std::pair{"13", "XB01Z"}, {"52", "XB06Z"}, {"53", "XB06Z"}, {"57", "XB05Z"},
                                     {"58", "XB04Z"}, {"02", "XB07Z"}, {"99", "XB09Z"}})
         test::AddTrigger(data, "PCC1", "CCAC", code, hrg);
     test::AddTrigger(data, "PCC1", "CCAC", "03", "XB03Z", "", test::InListRule(data, "Never", "CCAC", none));
     test::AddTrigger(data, "PCC1", "CCAC", "04", "UZ01Z", "UZ02");
+    test::AddTrigger(data, "PCC1", "CCAC", "05", "XB08Z", "UX02");
     test::AddTrigger(data, "PCC2", "HRG6", "XB07", "XB07B");
     return data;
 }
@@ -80,6 +81,7 @@ TEST_F(PCCProcessorTest, GroupsADayFromItsDominantActivityCode) {
         {"absent codes get 99", withoutCodes, {"99"}, "99", "0", "XB09Z", "<absent>", {}},
         {"blank codes get 99", Day({"", ""}), {"", "", "99"}, "99", "2", "XB09Z", "<absent>", {}},
         {"UZ error code is kept aside", Day({"04"}), {"04"}, "04", "0", "UZ01Z", "UZ02", {}},
+        {"other error codes are not", Day({"05"}), {"05"}, "05", "0", "XB08Z", "<absent>", {}},
         {"invalid code", Day({"02", "zz"}), {"02", "zz"}, "<absent>", "<absent>", "UZ01Z", "<absent>",
          {"CCAC|zz|1|is invalid"}},
     };

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Checks the Windows plug-in's headers and tables: a Windows x64 DLL that imports only system DLLs (the
+# GCC runtime is linked in) and exports the plain functions under undecorated names and the members of
+# the interface class.
+set -euo pipefail
+dll=${1:?usage: check-dll-exports.sh quorvane.dll}
+objdump=${OBJDUMP:-x86_64-w64-mingw32-objdump}
+
+headers=$("$objdump" -p "$dll")
+problems=()
+
+grep -q 'file format pei-x86-64' <<<"$headers" && grep -qx $'\tDLL' <<<"$headers" ||
+  problems+=("is not a Windows x64 DLL")
+
+while read -r imported; do
+  case "${imported,,}" in
+    kernel32.dll | msvcrt.dll | advapi32.dll | user32.dll | ntdll.dll | ucrtbase.dll | api-ms-win-*.dll) ;;
+    *) problems+=("imports $imported, which is not a system DLL") ;;
+  esac
+done < <(sed -n 's/^\s*DLL Name: //p' <<<"$headers")
+
+# The export name table: lines like "[   3] CS_Prepare" after the "[Ordinal/Name Pointer] Table" line.
+exported=$(sed -n '/\[Ordinal\/Name Pointer\] Table/,/^\s*$/ s/^\s*\[ *[0-9]*\] //p' <<<"$headers")
+required=(
+  GetVersion GetPlugin Info CS_PluginName CS_ProtocolFormat CS_Description CS_VersionMjr CS_VersionMnr
+  CS_Prepare CS_Process CS_GetSchema
+  _ZN10IProcessorC1Ev _ZN10IProcessorC1ERKS_ _ZN10IProcessorD0Ev _ZN10IProcessorD1Ev
+  _ZN10IProcessoraSERKS_ _ZTV10IProcessor
+)
+for name in "${required[@]}"; do
+  grep -qxF "$name" <<<"$exported" || problems+=("does not export $name")
+done
+
+if [ ${#problems[@]} -gt 0 ]; then
+  for problem in "${problems[@]}"; do echo "$dll: $problem" >&2; done
+  exit 1
+fi
+echo "$dll: a Windows x64 DLL, imports only system DLLs, exports all ${#required[@]} names"
