@@ -4,13 +4,13 @@ namespace quorvane {
 
 std::string& ItemRecord::Item(std::string_view name) {
     auto it = items.lower_bound(name);
-    if (it == items.end() || it->first != name) it = items.emplace_hint(it, std::string(name), std::string());
+    if (it == items.end() || items.key_comp()(name, it->first)) it = items.emplace_hint(it, std::string(name), std::string());
     return it->second;
 }
 
 TextList& ItemRecord::Array(std::string_view name) {
     auto it = arrayItems.lower_bound(name);
-    if (it == arrayItems.end() || it->first != name) it = arrayItems.emplace_hint(it, std::string(name), TextList());
+    if (it == arrayItems.end() || arrayItems.key_comp()(name, it->first)) it = arrayItems.emplace_hint(it, std::string(name), TextList());
     return it->second;
 }
 

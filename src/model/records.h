@@ -2,7 +2,6 @@
 // The records every mode reads and writes: data items as texts, a success flag and errors.
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -14,12 +13,27 @@ namespace quorvane {
 
 using TextList = std::vector<std::string>;
 
+// Byte-wise order of names, as std::less on strings, but inline: item names are short and most
+// differ in their first bytes, where a library compare call would cost more than the comparison.
+struct NameLess {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const {
+        const size_t n = a.size() < b.size() ? a.size() : b.size();
+        for (size_t i = 0; i < n; ++i)
+            if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+        return a.size() < b.size();
+    }
+};
+
+using ItemMap = std::map<std::string, std::string, NameLess>;
+using ArrayMap = std::map<std::string, TextList, NameLess>;
+
 class ItemRecord {
 public:
     bool success = false;
     std::vector<GroupingError> errors;
-    std::map<std::string, std::string, std::less<>> items;
-    std::map<std::string, TextList, std::less<>> arrayItems;
+    ItemMap items;
+    ArrayMap arrayItems;
 
     // Access: an absent item is inserted empty first, which makes it visible in the response.
     std::string& Item(std::string_view name);

@@ -13,6 +13,7 @@ namespace quorvane {
 namespace {
 
 constexpr uint64_t kMinimumCapacity = 256;
+constexpr size_t kTreeBufferSize = 16 * 1024;
 constexpr std::string_view kUnknownMethod = "Unknown grouping method, please use APC/ACC/PCC/NAC/EM/NCC/RENAL";
 constexpr std::string_view kInternalError = "Internal grouping processor error";
 
@@ -51,8 +52,11 @@ int32_t Respond(const ModeRegistry& registry, const char* request, char* buffer,
     if (request == nullptr) return WriteEmptyObject(buffer, capacity);
 
     // Iterative parsing keeps deep nesting off the call stack; the pool allocator frees the tree
-    // without walking it.
-    rapidjson::Document document;
+    // without walking it. The tree of a usual request fits in a buffer on the stack, so only large
+    // requests take memory from the heap for it.
+    char treeBuffer[kTreeBufferSize];
+    rapidjson::MemoryPoolAllocator<> treeAllocator(treeBuffer, sizeof treeBuffer);
+    rapidjson::Document document(&treeAllocator);
     document.Parse<rapidjson::kParseIterativeFlag>(request);
     // A root that is not an object, or a "Group" that is not a text, names no request at all.
     if (document.HasParseError() || !document.IsObject()) return WriteEmptyObject(buffer, capacity);

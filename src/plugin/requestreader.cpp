@@ -21,6 +21,7 @@ void ReadItem(const rapidjson::Value& name, const rapidjson::Value& value, ItemR
         record.Item(TextOf(name)).assign(text.data(), text.size());
     } else if (value.IsArray()) {
         TextList& list = record.Array(TextOf(name));
+        list.reserve(list.size() + value.Size());
         for (const auto& element : value.GetArray())
             if (element.IsString()) list.emplace_back(TextOf(element));
     }

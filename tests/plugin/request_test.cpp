@@ -88,8 +88,8 @@ TEST_F(ProcessRequestTest, NRDReachesTheRenalMode) {
 }
 
 TEST_F(ProcessRequestTest, SpellMembersBecomeItemsAndEpisodes) {
-    std::map<std::string, std::string, std::less<>> items;
-    std::map<std::string, TextList, std::less<>> arrays;
+    ItemMap items;
+    ArrayMap arrays;
     std::vector<Episode> episodes;
     apc.group = [&](Spell& spell) {
         items = spell.items;
@@ -104,15 +104,15 @@ TEST_F(ProcessRequestTest, SpellMembersBecomeItemsAndEpisodes) {
         "EpisodesLater":[{"Id":"e2"}], "Episode":[{"Id":"not an episode list"}],
         "EpisodesNotAnArray":{"Id":"e3"}, "Episodes2":"text"
     }})");
-    const std::map<std::string, std::string, std::less<>> expectedItems{{"SEX", "2"}, {"Blank", ""}};
+    const ItemMap expectedItems{{"SEX", "2"}, {"Blank", ""}};
     EXPECT_EQ(items, expectedItems);
-    const std::map<std::string, TextList, std::less<>> expectedArrays{
+    const ArrayMap expectedArrays{
         {"Diagnosis", {"A1", "B2", "C3"}}, {"Empty", {}}, {"Nested", {}}, {"Episode", {}}};
     EXPECT_EQ(arrays, expectedArrays);
     ASSERT_EQ(episodes.size(), 2u);
-    const std::map<std::string, std::string, std::less<>> firstItems{{"Id", "e1"}, {"Age", "40"}};
+    const ItemMap firstItems{{"Id", "e1"}, {"Age", "40"}};
     EXPECT_EQ(episodes[0].items, firstItems);
-    const std::map<std::string, TextList, std::less<>> firstArrays{{"Episodes", {"x"}}, {"Procedure", {"P1"}}};
+    const ArrayMap firstArrays{{"Episodes", {"x"}}, {"Procedure", {"P1"}}};
     EXPECT_EQ(episodes[0].arrayItems, firstArrays);
     EXPECT_EQ(*episodes[1].FindItem("Id"), "e2");
 }

@@ -34,7 +34,7 @@ TEST_F(DiagnosisCheckTest, WithoutDiagnosisNothingIsWritten) {
 TEST_F(DiagnosisCheckTest, APrimaryDiagnosisWithoutARowOnlySetsTheTrigger) {
     data_.AddOutcome("Core1", "ICD", "S", "AA01A", "", data_.Always());
     EXPECT_TRUE(Check({"P", "S"}));
-    EXPECT_EQ(record_.items, (std::map<std::string, std::string, std::less<>>{{"GateTriggerField", "Diagnosis"},
+    EXPECT_EQ(record_.items, (ItemMap{{"GateTriggerField", "Diagnosis"},
                                                                               {"GateTriggerPos", "0"}}));
 }
 

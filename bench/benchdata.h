@@ -1,0 +1,18 @@
+#pragma once
+// Where the benchmarks find their data: QUORVANE_BENCH_DATA (a folder of enciphered files, ending in
+// a separator) and QUORVANE_BENCH_REQUESTS (one JSON request per line).
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace quorvane::bench {
+
+std::string DataDir();
+// The first requests of the file whose "Group" is `mode` (at most a fixed number per mode), read
+// once for all modes.
+const std::vector<std::string>& RequestsOf(const std::string& mode);
+// Resident set size of this process in bytes.
+size_t ResidentBytes();
+
+}  // namespace quorvane::bench

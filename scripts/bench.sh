@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Performance check on a national-scale synthetic classification (a few minutes; not part of ctest).
+#
+#   scripts/bench.sh [REQUESTS]      default 1000000 requests
+#
+# Builds a Release tree in build-bench/ (QUORVANE_BENCH_BUILD overrides), generates the data and the
+# requests from data/sample with a fixed seed, then prints preparation against its decipher-and-split
+# floor, resident memory against the data size, grouping per mode on one thread against its JSON
+# floor, and the throughput of `quorvane group` on 1, 2, 4 ... threads up to every core.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${QUORVANE_BENCH_BUILD:-$root/build-bench}
+count=${1:-1000000}
+work=$build/benchdata
+cores=$(nproc)
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVANE_BUILD_TESTS=OFF >/dev/null
+ninja -C "$build" -j"$(( cores < 8 ? cores : 8 ))" quorvane_generate quorvane_host bench_prepare bench_process >/dev/null
+
+mkdir -p "$work"
+echo "generating the national-scale data and $count requests ..."
+"$build/tools/quorvane-generate" "$root/data/sample" "$work/national" "$work/requests.jsonl" --requests "$count"
+export QUORVANE_BENCH_DATA=$work/national/ QUORVANE_BENCH_REQUESTS=$work/requests.jsonl
+
+echo "running the benchmarks ..."
+# The machine may be busy: timings are the median of three runs. Memory is measured once, first.
+repeat="--benchmark_repetitions=3 --benchmark_report_aggregates_only=true --benchmark_format=json"
+"$build/bench/bench_prepare" --benchmark_filter=Memory --benchmark_format=json >"$work/memory.json" 2>/dev/null
+"$build/bench/bench_prepare" --benchmark_filter='DecipherAndSplit|Prepare' $repeat >"$work/prepare.json" 2>/dev/null
+"$build/bench/bench_process" $repeat >"$work/process.json" 2>/dev/null
+
+: >"$work/host.txt"
+threads=1
+while :; do
+    rate=$("$build/tools/quorvane" group --data "$work/national/" --threads "$threads" -q -o /dev/null \
+               "$work/requests.jsonl" 2>&1 >/dev/null | sed -n 's/.*(\([0-9]*\) records\/s).*/\1/p')
+    echo "$threads $rate" >>"$work/host.txt"
+    [ "$threads" -ge "$cores" ] && break
+    threads=$(( threads * 2 > cores ? cores : threads * 2 ))
+done
+
+python3 - "$work" "$cores" <<'EOF'
+import json, sys
+work, cores = sys.argv[1], int(sys.argv[2])
+def load(name):
+    runs = json.load(open(f"{work}/{name}"))["benchmarks"]
+    return {b["run_name"].split("/min_time")[0].split("/iterations")[0]: b for b in runs
+            if b.get("aggregate_name", "median") == "median"}
+prepare, process = load("prepare.json") | load("memory.json"), load("process.json")
+print(f"\nmachine: {cores} cores")
+p, f, m = prepare["Prepare"], prepare["DecipherAndSplit"], prepare["Memory"]
+print(f"CS_Prepare             {p['real_time']:8.0f} ms   decipher and split {f['real_time']:6.0f} ms   "
+      f"{p['real_time'] / f['real_time']:4.2f}x (goal <= 3x)")
+print(f"resident after prepare {m['resident_MB']:8.1f} MB   data               {m['data_MB']:6.1f} MB   "
+      f"{m['ratio']:4.2f}x (goal <= 4x)")
+print(f"\n{'mode':6} {'requests/s':>12} {'floor/s':>12} {'ratio':>7} {'goal':>6} {'grouped':>8}")
+for mode in ["APC", "NAC", "EM", "ACC", "PCC", "NCC", "NRD"]:
+    g, fl = process.get(f"Group/{mode}"), process.get(f"Floor/{mode}")
+    if not g or not fl or "items_per_second" not in g:
+        print(f"{mode:6} (no requests)")
+        continue
+    ratio = fl["items_per_second"] / g["items_per_second"]
+    print(f"{mode:6} {g['items_per_second']:12.0f} {fl['items_per_second']:12.0f} {ratio:6.2f}x "
+          f"{'<= 3x' if mode == 'APC' else '<= 2x':>6} {g['success_pct']:7.1f}%")
+rows = [line.split() for line in open(f"{work}/host.txt") if len(line.split()) == 2]
+if rows:
+    base = float(rows[0][1])
+    print(f"\n{'threads':>7} {'records/s':>12} {'of linear':>10}   (quorvane group, goal >= 80%)")
+    for t, rate in rows:
+        print(f"{t:>7} {float(rate):12.0f} {100 * float(rate) / (base * int(t)):9.0f}%")
+EOF
