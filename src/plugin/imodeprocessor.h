@@ -6,11 +6,10 @@
 #include <vector>
 
 #include "model/records.h"
+#include "plugin/fieldlist.h"
 #include "refdata/referencedata.h"
 
 namespace quorvane {
-
-using FieldList = std::vector<std::string>;
 
 class IModeProcessor {
 public:

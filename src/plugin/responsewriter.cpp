@@ -8,8 +8,8 @@ namespace quorvane {
 namespace {
 
 // Only catalogue names are written, each from the map its kind names, and only when present.
-void WriteItem(JsonWriter& writer, const ItemRecord& record, std::string_view name) {
-    switch (KindOf(name)) {
+void WriteItem(JsonWriter& writer, const ItemRecord& record, std::string_view name, ItemKind kind) {
+    switch (kind) {
         case ItemKind::Single:
             if (const std::string* value = record.FindItem(name)) WriteMember(writer, name, *value);
             break;
@@ -26,8 +26,12 @@ void WriteItem(JsonWriter& writer, const ItemRecord& record, std::string_view na
     }
 }
 
+void WriteItem(JsonWriter& writer, const ItemRecord& record, std::string_view name) {
+    WriteItem(writer, record, name, KindOf(name));
+}
+
 void WriteItems(JsonWriter& writer, const ItemRecord& record, const FieldList& names) {
-    for (const std::string& name : names) WriteItem(writer, record, name);
+    for (size_t i = 0; i < names.size(); ++i) WriteItem(writer, record, names[i], names.KindAt(i));
 }
 
 void WriteExtraItems(JsonWriter& writer, const ItemRecord& record, const rapidjson::Value* names) {
@@ -55,7 +59,7 @@ void WriteErrors(JsonWriter& writer, const std::vector<GroupingError>& errors, E
 
 void WriteEpisode(JsonWriter& writer, const Episode& episode, const ResponseItems* items) {
     writer.StartObject();
-    WriteItem(writer, episode, "Id");
+    WriteItem(writer, episode, "Id", ItemKind::Single);
     WriteKey(writer, "Success");
     writer.Bool(episode.success);
     WriteErrors(writer, episode.errors, ErrorSection::Episode);
@@ -74,7 +78,7 @@ void WriteResponse(JsonWriter& writer, const Spell& spell, const ResponseItems* 
     writer.Bool(spell.success);
     WriteErrors(writer, spell.errors, ErrorSection::Spell);
     if (items != nullptr && items->spellFields != nullptr && spell.outputRecord != nullptr) {
-        WriteItem(writer, spell, "Id");
+        WriteItem(writer, spell, "Id", ItemKind::Single);
         WriteItems(writer, *spell.outputRecord, *items->spellFields);
         WriteExtraItems(writer, *spell.outputRecord, items->extraSpellItems);
     }
