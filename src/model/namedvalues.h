@@ -48,7 +48,8 @@ inline uint32_t NameHash(std::string_view name) {
     return static_cast<uint32_t>(h >> 32);
 }
 
-template <class T>
+// The first chunk holds 2^FirstChunkBits entries, each next one twice the last.
+template <class T, uint32_t FirstChunkBits>
 class NamedValues {
 public:
     NamedValues() = default;
@@ -120,13 +121,15 @@ public:
     }
 
     void clear() {
-        for (uint32_t i = 0; i < count_; ++i) At(i).~Entry();
+        EachEntry([](Entry& entry) { entry.~Entry(); });
         for (Entry* chunk : chunks_) ::operator delete(chunk);
         chunks_.clear();
         slots_.clear();
         overflowNames_.clear();
         nameNext_ = nullptr;
         nameSpace_ = 0;
+        next_ = nullptr;
+        chunkSpace_ = 0;
         count_ = 0;
         live_ = 0;
     }
@@ -134,10 +137,9 @@ public:
     // Calls f(name, value) for every item, in the order the items were added.
     template <class F>
     void ForEach(F&& f) const {
-        for (uint32_t i = 0; i < count_; ++i) {
-            const Entry& entry = At(i);
+        const_cast<NamedValues&>(*this).EachEntry([&f](const Entry& entry) {
             if (entry.live) f(entry.Name(), entry.value);
-        }
+        });
     }
 
     friend bool operator==(const NamedValues& a, const NamedValues& b) {
@@ -166,22 +168,23 @@ private:
         uint32_t hash;
     };
     static constexpr uint32_t kNone = UINT32_MAX;
-    static constexpr uint32_t kFirstChunkBits = 3;  // the first chunk holds 8 entries, each next one twice the last
+    static constexpr uint32_t kFirstChunkBits = FirstChunkBits;
 
     // Each chunk carries room for names of this average length; longer ones overflow into blocks of their own.
     static constexpr size_t kNameBytesPerEntry = 16;
 
     static size_t ChunkSize(size_t chunk) { return size_t{1} << (chunk + kFirstChunkBits); }
-    // Chunk k starts at entry 8 * (2^k - 1).
-    static uint32_t ChunkOf(uint32_t index) {
-        const uint32_t n = (index >> kFirstChunkBits) + 1;
-        return 31u - static_cast<uint32_t>(__builtin_clz(n));
+
+    // Every entry, dead ones included, in the order they were added.
+    template <class F>
+    void EachEntry(F&& f) {
+        uint32_t left = count_;
+        for (size_t k = 0; k < chunks_.size() && left > 0; ++k) {
+            const uint32_t n = left < ChunkSize(k) ? left : static_cast<uint32_t>(ChunkSize(k));
+            for (uint32_t i = 0; i < n; ++i) f(chunks_[k][i]);
+            left -= n;
+        }
     }
-    const Entry& At(uint32_t index) const {
-        const uint32_t chunk = ChunkOf(index);
-        return chunks_[chunk][index - (((1u << chunk) - 1u) << kFirstChunkBits)];
-    }
-    Entry& At(uint32_t index) { return const_cast<Entry&>(static_cast<const NamedValues&>(*this).At(index)); }
 
     uint32_t FindSlot(std::string_view name, uint32_t hash) const {
         if (slots_.empty()) return kNone;
@@ -199,15 +202,16 @@ private:
     }
 
     Entry& Append(std::string_view name, uint32_t hash) {
-        if (count_ == UINT32_MAX - 1 || name.size() > UINT32_MAX) throw std::length_error("too many items");
-        const uint32_t chunk = ChunkOf(count_);
-        if (chunk == chunks_.size()) AddChunk(ChunkSize(chunk));
+        if (count_ == UINT32_MAX / 2 || name.size() > UINT32_MAX) throw std::length_error("too many items");
+        if (chunkSpace_ == 0) AddChunk(ChunkSize(chunks_.size()));
         const char* stored = StoreName(name);
-        Entry* entry = new (&At(count_)) Entry{stored, static_cast<uint32_t>(name.size()), hash, true, T()};
+        Entry* entry = new (next_) Entry{stored, static_cast<uint32_t>(name.size()), hash, true, T()};
+        ++next_;
+        --chunkSpace_;
         ++count_;
         ++live_;
         // At most half full keeps probe runs short.
-        if (2u * static_cast<size_t>(count_) > slots_.size()) Rehash(slots_.empty() ? 16u : 2u * slots_.size());
+        if (2u * static_cast<size_t>(count_) > slots_.size()) Rehash(slots_.empty() ? 2u << kFirstChunkBits : 2u * slots_.size());
         else Place(hash, entry);
         return *entry;
     }
@@ -221,10 +225,9 @@ private:
 
     void Rehash(size_t capacity) {
         slots_.assign(capacity, Slot{nullptr, 0});
-        for (uint32_t i = 0; i < count_; ++i) {
-            Entry& entry = At(i);
+        EachEntry([this](Entry& entry) {
             if (entry.live) Place(entry.hash, &entry);
-        }
+        });
     }
 
     // Backward-shift deletion: later slots of the run move up so that no lookup stops early.
@@ -247,6 +250,8 @@ private:
         const size_t entryBytes = entries * sizeof(Entry);
         void* memory = ::operator new(entryBytes + entries * kNameBytesPerEntry);
         chunks_.push_back(static_cast<Entry*>(memory));
+        next_ = chunks_.back();
+        chunkSpace_ = entries;
         nameNext_ = static_cast<char*>(memory) + entryBytes;
         nameSpace_ = entries * kNameBytesPerEntry;
     }
@@ -271,6 +276,8 @@ private:
         overflowNames_ = std::move(other.overflowNames_);
         nameNext_ = std::exchange(other.nameNext_, nullptr);
         nameSpace_ = std::exchange(other.nameSpace_, 0);
+        next_ = std::exchange(other.next_, nullptr);
+        chunkSpace_ = std::exchange(other.chunkSpace_, 0);
         count_ = std::exchange(other.count_, 0);
         live_ = std::exchange(other.live_, 0);
         other.chunks_.clear();
@@ -285,6 +292,8 @@ private:
     std::vector<Entry*> chunks_;
     std::vector<Slot> slots_;
     std::vector<std::unique_ptr<char[]>> overflowNames_;
+    Entry* next_ = nullptr;  // free entries in the last chunk
+    size_t chunkSpace_ = 0;
     char* nameNext_ = nullptr;  // free name space in the last chunk
     size_t nameSpace_ = 0;
     uint32_t count_ = 0;  // entries ever added, dead ones included

@@ -13,8 +13,9 @@ namespace quorvane {
 
 using TextList = std::vector<std::string>;
 
-using ItemMap = NamedValues<std::string>;
-using ArrayMap = NamedValues<TextList>;
+// A record holds a few dozen single items but only a few arrays.
+using ItemMap = NamedValues<std::string, 5>;
+using ArrayMap = NamedValues<TextList, 2>;
 
 class ItemRecord {
 public:

@@ -40,7 +40,7 @@ TEST(ItemRecord, NamesAreComparedByteForByte) {
 // and references to values survive growth of the index and of the entry chunks.
 TEST(NamedValues, MatchesAnOrderedMapUnderInsertAndErase) {
     std::mt19937 random(7);
-    NamedValues<std::string> store;
+    NamedValues<std::string, 2> store;
     std::map<std::string, std::string> model;
     std::map<std::string, const std::string*> addresses;
     for (int step = 0; step < 20000; ++step) {
@@ -66,7 +66,7 @@ TEST(NamedValues, MatchesAnOrderedMapUnderInsertAndErase) {
             EXPECT_EQ(found, addresses[name]);
         }
     }
-    const NamedValues<std::string> copy = store;
+    const auto copy = store;
     EXPECT_EQ(copy, store);
     EXPECT_NE(&*copy.find(model.begin()->first), &*store.find(model.begin()->first));
 }
