@@ -77,11 +77,12 @@ public:
     size_t size() const { return live_; }
     bool empty() const { return live_ == 0; }
 
-    // Null when absent.
-    const T* find(std::string_view name) const {
-        const uint32_t slot = FindSlot(name, NameHash(name));
+    // Null when absent. `hash` is NameHash(name), for callers that computed it ahead.
+    const T* find(std::string_view name, uint32_t hash) const {
+        const uint32_t slot = FindSlot(name, hash);
         return slot == kNone ? nullptr : &slots_[slot].entry->value;
     }
+    const T* find(std::string_view name) const { return find(name, NameHash(name)); }
     T* find(std::string_view name) {
         return const_cast<T*>(static_cast<const NamedValues&>(*this).find(name));
     }
