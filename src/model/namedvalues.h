@@ -1,19 +1,22 @@
 #pragma once
 // The store behind a record's data items: values by name, found through a small hash index.
 //
-// A grouping reads and writes a few hundred items per record, so lookups must be cheap and a record
-// must not allocate per item. Entries live in chunks that never move, so a reference to a value stays
-// valid while other items are added, as modes rely on; erasing leaves a dead entry behind.
+// A grouping reads and writes dozens of items per record, so lookups must be cheap and a record must
+// not allocate per item. Entries live in chunks that never move, so a reference to a value stays valid
+// while other items are added, as modes rely on; erasing leaves a dead entry behind. Chunks and index
+// come from the request's memory (see requestmemory.h), so a request's records cost no heap calls of
+// their own.
 
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
-#include <memory>
+#include <memory_resource>
+#include <new>
 #include <stdexcept>
-#include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
+
+#include "model/requestmemory.h"
 
 namespace quorvane {
 
@@ -79,13 +82,11 @@ public:
 
     // Null when absent. `hash` is NameHash(name), for callers that computed it ahead.
     const T* find(std::string_view name, uint32_t hash) const {
-        const uint32_t slot = FindSlot(name, hash);
-        return slot == kNone ? nullptr : &slots_[slot].entry->value;
+        const Slot* slot = FindSlot(name, hash);
+        return slot == nullptr ? nullptr : &slot->entry->value;
     }
     const T* find(std::string_view name) const { return find(name, NameHash(name)); }
-    T* find(std::string_view name) {
-        return const_cast<T*>(static_cast<const NamedValues&>(*this).find(name));
-    }
+    T* find(std::string_view name) { return const_cast<T*>(static_cast<const NamedValues&>(*this).find(name)); }
 
     const T& at(std::string_view name) const {
         if (const T* value = find(name)) return *value;
@@ -99,8 +100,7 @@ public:
     template <class... Args>
     std::pair<T*, bool> try_emplace(std::string_view name, Args&&... args) {
         const uint32_t hash = NameHash(name);
-        const uint32_t slot = FindSlot(name, hash);
-        if (slot != kNone) return {&slots_[slot].entry->value, false};
+        if (const Slot* slot = FindSlot(name, hash)) return {&slot->entry->value, false};
         Entry& entry = Append(name, hash);
         if constexpr (sizeof...(Args) > 0) entry.value = T(std::forward<Args>(args)...);
         return {&entry.value, true};
@@ -111,28 +111,29 @@ public:
     }
 
     size_t erase(std::string_view name) {
-        const uint32_t slot = FindSlot(name, NameHash(name));
-        if (slot == kNone) return 0;
-        Entry& entry = *slots_[slot].entry;
-        entry.live = false;
-        entry.value = T();
-        RemoveSlot(slot);
+        Slot* slot = const_cast<Slot*>(FindSlot(name, NameHash(name)));
+        if (slot == nullptr) return 0;
+        slot->entry->live = false;
+        slot->entry->value = T();
+        RemoveSlot(static_cast<uint32_t>(slot - slots_));
         --live_;
         return 1;
     }
 
     void clear() {
         EachEntry([](Entry& entry) { entry.~Entry(); });
-        for (Entry* chunk : chunks_) ::operator delete(chunk);
-        chunks_.clear();
-        slots_.clear();
-        overflowNames_.clear();
-        nameNext_ = nullptr;
-        nameSpace_ = 0;
-        next_ = nullptr;
-        chunkSpace_ = 0;
-        count_ = 0;
-        live_ = 0;
+        for (Chunk* chunk = first_; chunk != nullptr;) {
+            Chunk* next = chunk->next;
+            memory_->deallocate(chunk, chunk->bytes, alignof(Chunk));
+            chunk = next;
+        }
+        for (Overflow* block = overflow_; block != nullptr;) {
+            Overflow* next = block->next;
+            memory_->deallocate(block, sizeof(Overflow) + block->size, alignof(Overflow));
+            block = next;
+        }
+        if (slots_ != nullptr) memory_->deallocate(slots_, (mask_ + size_t{1}) * sizeof(Slot), alignof(Slot));
+        Reset();
     }
 
     // Calls f(name, value) for every item, in the order the items were added.
@@ -163,48 +164,53 @@ private:
         T value;
         std::string_view Name() const { return {name, nameSize}; }
     };
+    // A chunk's entries follow its header, and the space for their names follows the entries.
+    struct alignas(alignof(Entry) > 16 ? alignof(Entry) : 16) Chunk {
+        Chunk* next;
+        size_t bytes;
+        uint32_t capacity;
+        Entry* Entries() { return reinterpret_cast<Entry*>(this + 1); }
+    };
+    // A name longer than the room left in the last chunk.
+    struct alignas(16) Overflow {
+        Overflow* next;
+        size_t size;
+        char* Text() { return reinterpret_cast<char*>(this + 1); }
+    };
     // A null entry marks a free slot.
     struct Slot {
         Entry* entry;
         uint32_t hash;
     };
-    static constexpr uint32_t kNone = UINT32_MAX;
-    static constexpr uint32_t kFirstChunkBits = FirstChunkBits;
-
-    // Each chunk carries room for names of this average length; longer ones overflow into blocks of their own.
+    // Room for names of this average length in each chunk.
     static constexpr size_t kNameBytesPerEntry = 16;
-
-    static size_t ChunkSize(size_t chunk) { return size_t{1} << (chunk + kFirstChunkBits); }
 
     // Every entry, dead ones included, in the order they were added.
     template <class F>
     void EachEntry(F&& f) {
         uint32_t left = count_;
-        for (size_t k = 0; k < chunks_.size() && left > 0; ++k) {
-            const uint32_t n = left < ChunkSize(k) ? left : static_cast<uint32_t>(ChunkSize(k));
-            for (uint32_t i = 0; i < n; ++i) f(chunks_[k][i]);
+        for (Chunk* chunk = first_; chunk != nullptr && left > 0; chunk = chunk->next) {
+            const uint32_t n = left < chunk->capacity ? left : chunk->capacity;
+            for (uint32_t i = 0; i < n; ++i) f(chunk->Entries()[i]);
             left -= n;
         }
     }
 
-    uint32_t FindSlot(std::string_view name, uint32_t hash) const {
-        if (slots_.empty()) return kNone;
-        const uint32_t mask = static_cast<uint32_t>(slots_.size()) - 1u;
-        for (uint32_t i = hash & mask;; i = (i + 1) & mask) {
+    const Slot* FindSlot(std::string_view name, uint32_t hash) const {
+        if (slots_ == nullptr) return nullptr;
+        for (uint32_t i = hash & mask_;; i = (i + 1) & mask_) {
             const Slot& slot = slots_[i];
-            if (slot.entry == nullptr) return kNone;
-            if (slot.hash == hash) {
-                const Entry& candidate = *slot.entry;
-                if (candidate.nameSize == name.size() &&
-                    (name.empty() || std::memcmp(candidate.name, name.data(), name.size()) == 0))
-                    return i;
-            }
+            if (slot.entry == nullptr) return nullptr;
+            if (slot.hash == hash && slot.entry->nameSize == name.size() &&
+                (name.empty() || std::memcmp(slot.entry->name, name.data(), name.size()) == 0))
+                return &slot;
         }
     }
 
     Entry& Append(std::string_view name, uint32_t hash) {
-        if (count_ == UINT32_MAX / 2 || name.size() > UINT32_MAX) throw std::length_error("too many items");
-        if (chunkSpace_ == 0) AddChunk(ChunkSize(chunks_.size()));
+        if (count_ == UINT32_MAX / 4 || name.size() > UINT32_MAX) throw std::length_error("too many items");
+        if (memory_ == nullptr) memory_ = RecordMemory();
+        if (chunkSpace_ == 0) AddChunk(last_ == nullptr ? uint32_t{1} << FirstChunkBits : 2 * last_->capacity);
         const char* stored = StoreName(name);
         Entry* entry = new (next_) Entry{stored, static_cast<uint32_t>(name.size()), hash, true, T()};
         ++next_;
@@ -212,20 +218,25 @@ private:
         ++count_;
         ++live_;
         // At most half full keeps probe runs short.
-        if (2u * static_cast<size_t>(count_) > slots_.size()) Rehash(slots_.empty() ? 2u << kFirstChunkBits : 2u * slots_.size());
-        else Place(hash, entry);
+        if (slots_ == nullptr || 2u * static_cast<size_t>(count_) > mask_ + size_t{1})
+            Rehash(slots_ == nullptr ? size_t{2} << FirstChunkBits : 2 * (mask_ + size_t{1}));
+        else
+            Place(hash, entry);
         return *entry;
     }
 
     void Place(uint32_t hash, Entry* entry) {
-        const uint32_t mask = static_cast<uint32_t>(slots_.size()) - 1u;
-        uint32_t i = hash & mask;
-        while (slots_[i].entry != nullptr) i = (i + 1) & mask;
+        uint32_t i = hash & mask_;
+        while (slots_[i].entry != nullptr) i = (i + 1) & mask_;
         slots_[i] = Slot{entry, hash};
     }
 
     void Rehash(size_t capacity) {
-        slots_.assign(capacity, Slot{nullptr, 0});
+        void* memory = memory_->allocate(capacity * sizeof(Slot), alignof(Slot));
+        if (slots_ != nullptr) memory_->deallocate(slots_, (mask_ + size_t{1}) * sizeof(Slot), alignof(Slot));
+        slots_ = static_cast<Slot*>(memory);
+        mask_ = static_cast<uint32_t>(capacity - 1);
+        for (size_t i = 0; i < capacity; ++i) slots_[i] = Slot{nullptr, 0};
         EachEntry([this](Entry& entry) {
             if (entry.live) Place(entry.hash, &entry);
         });
@@ -233,11 +244,10 @@ private:
 
     // Backward-shift deletion: later slots of the run move up so that no lookup stops early.
     void RemoveSlot(uint32_t hole) {
-        const uint32_t mask = static_cast<uint32_t>(slots_.size()) - 1u;
-        for (uint32_t i = (hole + 1) & mask; slots_[i].entry != nullptr; i = (i + 1) & mask) {
-            const uint32_t home = slots_[i].hash & mask;
+        for (uint32_t i = (hole + 1) & mask_; slots_[i].entry != nullptr; i = (i + 1) & mask_) {
+            const uint32_t home = slots_[i].hash & mask_;
             // The entry at i may fill the hole when its home is not in the cyclic range (hole, i].
-            if (((i - home) & mask) >= ((i - hole) & mask)) {
+            if (((i - home) & mask_) >= ((i - hole) & mask_)) {
                 slots_[hole] = slots_[i];
                 hole = i;
             }
@@ -245,24 +255,25 @@ private:
         slots_[hole] = Slot{nullptr, 0};
     }
 
-    // One allocation holds a chunk's entries and, behind them, the space for their names.
-    void AddChunk(size_t entries) {
-        chunks_.reserve(chunks_.size() + 1);
-        const size_t entryBytes = entries * sizeof(Entry);
-        void* memory = ::operator new(entryBytes + entries * kNameBytesPerEntry);
-        chunks_.push_back(static_cast<Entry*>(memory));
-        next_ = chunks_.back();
-        chunkSpace_ = entries;
-        nameNext_ = static_cast<char*>(memory) + entryBytes;
-        nameSpace_ = entries * kNameBytesPerEntry;
+    void AddChunk(uint32_t capacity) {
+        const size_t bytes = sizeof(Chunk) + capacity * (sizeof(Entry) + kNameBytesPerEntry);
+        Chunk* chunk = new (memory_->allocate(bytes, alignof(Chunk))) Chunk{nullptr, bytes, capacity};
+        (last_ == nullptr ? first_ : last_->next) = chunk;
+        last_ = chunk;
+        next_ = chunk->Entries();
+        chunkSpace_ = capacity;
+        nameNext_ = reinterpret_cast<char*>(next_ + capacity);
+        nameSpace_ = capacity * kNameBytesPerEntry;
     }
 
     // Names are copied next to the entries, so an entry holds no allocation for its name.
     const char* StoreName(std::string_view name) {
         if (name.size() > nameSpace_) {
-            overflowNames_.emplace_back(new char[name.size()]);
-            std::memcpy(overflowNames_.back().get(), name.data(), name.size());
-            return overflowNames_.back().get();
+            void* memory = memory_->allocate(sizeof(Overflow) + name.size(), alignof(Overflow));
+            Overflow* block = new (memory) Overflow{overflow_, name.size()};
+            overflow_ = block;
+            std::memcpy(block->Text(), name.data(), name.size());
+            return block->Text();
         }
         char* stored = nameNext_;
         if (!name.empty()) std::memcpy(stored, name.data(), name.size());
@@ -271,30 +282,48 @@ private:
         return stored;
     }
 
+    void Reset() {
+        memory_ = nullptr;
+        first_ = last_ = nullptr;
+        overflow_ = nullptr;
+        slots_ = nullptr;
+        mask_ = 0;
+        next_ = nullptr;
+        chunkSpace_ = 0;
+        nameNext_ = nullptr;
+        nameSpace_ = 0;
+        count_ = 0;
+        live_ = 0;
+    }
+
     void Take(NamedValues& other) {
-        chunks_ = std::move(other.chunks_);
-        slots_ = std::move(other.slots_);
-        overflowNames_ = std::move(other.overflowNames_);
-        nameNext_ = std::exchange(other.nameNext_, nullptr);
-        nameSpace_ = std::exchange(other.nameSpace_, 0);
-        next_ = std::exchange(other.next_, nullptr);
-        chunkSpace_ = std::exchange(other.chunkSpace_, 0);
-        count_ = std::exchange(other.count_, 0);
-        live_ = std::exchange(other.live_, 0);
-        other.chunks_.clear();
-        other.slots_.clear();
-        other.overflowNames_.clear();
+        memory_ = other.memory_;
+        first_ = other.first_;
+        last_ = other.last_;
+        overflow_ = other.overflow_;
+        slots_ = other.slots_;
+        mask_ = other.mask_;
+        next_ = other.next_;
+        chunkSpace_ = other.chunkSpace_;
+        nameNext_ = other.nameNext_;
+        nameSpace_ = other.nameSpace_;
+        count_ = other.count_;
+        live_ = other.live_;
+        other.Reset();
     }
 
     void CopyFrom(const NamedValues& other) {
         other.ForEach([&](std::string_view name, const T& value) { try_emplace(name, value); });
     }
 
-    std::vector<Entry*> chunks_;
-    std::vector<Slot> slots_;
-    std::vector<std::unique_ptr<char[]>> overflowNames_;
+    std::pmr::memory_resource* memory_ = nullptr;  // taken at the first insert, kept until cleared
+    Chunk* first_ = nullptr;
+    Chunk* last_ = nullptr;
+    Overflow* overflow_ = nullptr;
+    Slot* slots_ = nullptr;
+    uint32_t mask_ = 0;  // slot count - 1
     Entry* next_ = nullptr;  // free entries in the last chunk
-    size_t chunkSpace_ = 0;
+    uint32_t chunkSpace_ = 0;
     char* nameNext_ = nullptr;  // free name space in the last chunk
     size_t nameSpace_ = 0;
     uint32_t count_ = 0;  // entries ever added, dead ones included

@@ -15,7 +15,7 @@ using TextList = std::vector<std::string>;
 
 // A record holds a few dozen single items but only a few arrays.
 using ItemMap = NamedValues<std::string, 5>;
-using ArrayMap = NamedValues<TextList, 2>;
+using ArrayMap = NamedValues<TextList, 1>;
 
 class ItemRecord {
 public:

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "model/messages.h"
+#include "model/requestmemory.h"
 #include "plugin/requestreader.h"
 #include "plugin/responsesink.h"
 #include "plugin/responsewriter.h"
@@ -65,6 +66,8 @@ int32_t Respond(const ModeRegistry& registry, const char* request, char* buffer,
 
     // "MaxErrors" is accepted and limits nothing.
     const IModeProcessor* mode = registry.Find({group->GetString(), group->GetStringLength()});
+    // Opened before the spell, so the spell's records are gone before their memory is.
+    RequestMemoryScope recordMemory;
     Spell spell;
     // A missing "Spell", or one that is not an object, is an empty spell.
     if (const rapidjson::Value* spellObject = FindMember(document, "Spell"); spellObject && spellObject->IsObject())
