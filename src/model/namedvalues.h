@@ -55,11 +55,11 @@ inline uint32_t NameHash(std::string_view name) {
 template <class T, uint32_t FirstChunkBits>
 class NamedValues {
 public:
-    NamedValues() = default;
-    NamedValues(std::initializer_list<std::pair<std::string_view, T>> values) {
+    NamedValues() : memory_(RecordMemory()) {}
+    NamedValues(std::initializer_list<std::pair<std::string_view, T>> values) : memory_(RecordMemory()) {
         for (const auto& [name, value] : values) try_emplace(name, value);
     }
-    NamedValues(const NamedValues& other) { CopyFrom(other); }
+    NamedValues(const NamedValues& other) : memory_(RecordMemory()) { CopyFrom(other); }
     NamedValues& operator=(const NamedValues& other) {
         if (this != &other) {
             clear();
@@ -67,11 +67,13 @@ public:
         }
         return *this;
     }
-    NamedValues(NamedValues&& other) noexcept { Take(other); }
-    NamedValues& operator=(NamedValues&& other) noexcept {
+    NamedValues(NamedValues&& other) noexcept : memory_(other.memory_) { Take(other); }
+    // Storage moves only between stores that share their memory; across memories the items are copied.
+    NamedValues& operator=(NamedValues&& other) {
         if (this != &other) {
             clear();
-            Take(other);
+            if (memory_ == other.memory_) Take(other);
+            else CopyFrom(other);
         }
         return *this;
     }
@@ -209,7 +211,6 @@ private:
 
     Entry& Append(std::string_view name, uint32_t hash) {
         if (count_ == UINT32_MAX / 4 || name.size() > UINT32_MAX) throw std::length_error("too many items");
-        if (memory_ == nullptr) memory_ = RecordMemory();
         if (chunkSpace_ == 0) AddChunk(last_ == nullptr ? uint32_t{1} << FirstChunkBits : 2 * last_->capacity);
         const char* stored = StoreName(name);
         Entry* entry = new (next_) Entry{stored, static_cast<uint32_t>(name.size()), hash, true, T()};
@@ -283,7 +284,6 @@ private:
     }
 
     void Reset() {
-        memory_ = nullptr;
         first_ = last_ = nullptr;
         overflow_ = nullptr;
         slots_ = nullptr;
@@ -297,7 +297,6 @@ private:
     }
 
     void Take(NamedValues& other) {
-        memory_ = other.memory_;
         first_ = other.first_;
         last_ = other.last_;
         overflow_ = other.overflow_;
@@ -316,7 +315,7 @@ private:
         other.ForEach([&](std::string_view name, const T& value) { try_emplace(name, value); });
     }
 
-    std::pmr::memory_resource* memory_ = nullptr;  // taken at the first insert, kept until cleared
+    std::pmr::memory_resource* memory_;  // where the store was made, for its whole life
     Chunk* first_ = nullptr;
     Chunk* last_ = nullptr;
     Overflow* overflow_ = nullptr;
