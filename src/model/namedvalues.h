@@ -59,7 +59,8 @@ public:
     NamedValues(std::initializer_list<std::pair<std::string_view, T>> values) : memory_(RecordMemory()) {
         for (const auto& [name, value] : values) try_emplace(name, value);
     }
-    NamedValues(const NamedValues& other) : memory_(RecordMemory()) { CopyFrom(other); }
+    // A copy lives on the heap, so it may outlive the request its source belongs to.
+    NamedValues(const NamedValues& other) : memory_(std::pmr::new_delete_resource()) { CopyFrom(other); }
     NamedValues& operator=(const NamedValues& other) {
         if (this != &other) {
             clear();

@@ -1,8 +1,9 @@
 #pragma once
 // Memory for the records of one request, released all at once when the request ends.
 //
-// Records take their item storage from the scope open on the calling thread, or from the heap
-// outside any scope. The scope lives in the call's own stack frame, so nothing outlives the request.
+// Records made while a scope is open on the calling thread take their item storage from it, others
+// from the heap. The scope lives in the call's own stack frame: a record made in it must not outlive
+// it (a copy may: copies live on the heap).
 
 #include <memory_resource>
 

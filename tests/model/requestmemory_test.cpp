@@ -30,7 +30,8 @@ TEST(RequestMemory, ScopesNestAndEndWithTheirBlock) {
 }
 
 // A record made outside a scope keeps allocating from the heap inside one, whether it grows, is
-// copied into or has a record of the scope moved into it, so nothing it holds goes with the scope.
+// copied into or has a record of the scope moved into it; copies live on the heap too. So nothing
+// they hold goes with the scope.
 TEST(RequestMemory, ARecordKeepsTheMemoryItWasMadeWith) {
     ItemRecord record;
     ItemRecord assigned;
@@ -38,8 +39,10 @@ TEST(RequestMemory, ARecordKeepsTheMemoryItWasMadeWith) {
     {
         RequestMemoryScope scope;
         for (int i = 0; i < 200; ++i) record.Item("Item" + std::to_string(i)) = std::to_string(i);
-        ItemRecord inside = record;
-        EXPECT_EQ(inside.items, record.items);
+        ItemRecord copy = record;
+        EXPECT_EQ(copy.items, record.items);
+        ItemRecord inside;
+        inside.items = copy.items;
         inside.Item("Inside") = "2";
         assigned = std::move(inside);
         record.items.clear();
