@@ -5,6 +5,7 @@
 // from the heap. The scope lives in the call's own stack frame: a record made in it must not outlive
 // it (a copy may: copies live on the heap).
 
+#include <cstddef>
 #include <memory_resource>
 
 namespace quorvane {
@@ -14,7 +15,8 @@ std::pmr::memory_resource* RecordMemory();
 
 class RequestMemoryScope {
 public:
-    RequestMemoryScope();
+    // `buffer` serves first; more comes from the heap when it is used up.
+    RequestMemoryScope(void* buffer, size_t size);
     ~RequestMemoryScope();
     RequestMemoryScope(const RequestMemoryScope&) = delete;
     RequestMemoryScope& operator=(const RequestMemoryScope&) = delete;

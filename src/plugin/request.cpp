@@ -2,6 +2,7 @@
 
 #include <rapidjson/document.h>
 
+#include <cstddef>
 #include <string_view>
 
 #include "model/messages.h"
@@ -15,6 +16,7 @@ namespace {
 
 constexpr uint64_t kMinimumCapacity = 256;
 constexpr size_t kTreeBufferSize = 16 * 1024;
+constexpr size_t kRecordBufferSize = 32 * 1024;
 constexpr std::string_view kUnknownMethod = "Unknown grouping method, please use APC/ACC/PCC/NAC/EM/NCC/RENAL";
 constexpr std::string_view kInternalError = "Internal grouping processor error";
 
@@ -66,8 +68,10 @@ int32_t Respond(const ModeRegistry& registry, const char* request, char* buffer,
 
     // "MaxErrors" is accepted and limits nothing.
     const IModeProcessor* mode = registry.Find({group->GetString(), group->GetStringLength()});
-    // Opened before the spell, so the spell's records are gone before their memory is.
-    RequestMemoryScope recordMemory;
+    // Opened before the spell, so the spell's records are gone before their memory is. The records of
+    // a usual request fit in the buffer on the stack.
+    alignas(std::max_align_t) char recordBuffer[kRecordBufferSize];
+    RequestMemoryScope recordMemory(recordBuffer, sizeof recordBuffer);
     Spell spell;
     // A missing "Spell", or one that is not an object, is an empty spell.
     if (const rapidjson::Value* spellObject = FindMember(document, "Spell"); spellObject && spellObject->IsObject())

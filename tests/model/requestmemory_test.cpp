@@ -13,11 +13,13 @@ namespace {
 TEST(RequestMemory, ScopesNestAndEndWithTheirBlock) {
     EXPECT_EQ(RecordMemory(), std::pmr::new_delete_resource());
     {
-        RequestMemoryScope outer;
+        char outerBuffer[256];
+        RequestMemoryScope outer(outerBuffer, sizeof outerBuffer);
         std::pmr::memory_resource* outerMemory = RecordMemory();
         EXPECT_NE(outerMemory, std::pmr::new_delete_resource());
         {
-            RequestMemoryScope inner;
+            char innerBuffer[64];
+            RequestMemoryScope inner(innerBuffer, sizeof innerBuffer);
             EXPECT_NE(RecordMemory(), outerMemory);
         }
         EXPECT_EQ(RecordMemory(), outerMemory);
@@ -37,7 +39,8 @@ TEST(RequestMemory, ARecordKeepsTheMemoryItWasMadeWith) {
     ItemRecord assigned;
     record.Item("Before") = "1";
     {
-        RequestMemoryScope scope;
+        char buffer[512];
+        RequestMemoryScope scope(buffer, sizeof buffer);
         for (int i = 0; i < 200; ++i) record.Item("Item" + std::to_string(i)) = std::to_string(i);
         ItemRecord copy = record;
         EXPECT_EQ(copy.items, record.items);
