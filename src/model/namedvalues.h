@@ -104,9 +104,7 @@ public:
     std::pair<T*, bool> try_emplace(std::string_view name, Args&&... args) {
         const uint32_t hash = NameHash(name);
         if (const Slot* slot = FindSlot(name, hash)) return {&slot->entry->value, false};
-        Entry& entry = Append(name, hash);
-        if constexpr (sizeof...(Args) > 0) entry.value = T(std::forward<Args>(args)...);
-        return {&entry.value, true};
+        return {&Append(name, hash, std::forward<Args>(args)...).value, true};
     }
     template <class Value>
     std::pair<T*, bool> emplace(std::string_view name, Value&& value) {
@@ -210,11 +208,12 @@ private:
         }
     }
 
-    Entry& Append(std::string_view name, uint32_t hash) {
+    template <class... Args>
+    Entry& Append(std::string_view name, uint32_t hash, Args&&... args) {
         if (count_ == UINT32_MAX / 4 || name.size() > UINT32_MAX) throw std::length_error("too many items");
         if (chunkSpace_ == 0) AddChunk(last_ == nullptr ? uint32_t{1} << FirstChunkBits : 2 * last_->capacity);
         const char* stored = StoreName(name);
-        Entry* entry = new (next_) Entry{stored, static_cast<uint32_t>(name.size()), hash, true, T()};
+        Entry* entry = new (next_) Entry{stored, static_cast<uint32_t>(name.size()), hash, true, T(std::forward<Args>(args)...)};
         ++next_;
         --chunkSpace_;
         ++count_;
