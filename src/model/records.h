@@ -2,31 +2,20 @@
 // The records every mode reads and writes: data items as texts, a success flag and errors.
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "model/messages.h"
+#include "model/namedvalues.h"
 
 namespace quorvane {
 
 using TextList = std::vector<std::string>;
 
-// Byte-wise order of names, as std::less on strings, but inline: item names are short and most
-// differ in their first bytes, where a library compare call would cost more than the comparison.
-struct NameLess {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const {
-        const size_t n = a.size() < b.size() ? a.size() : b.size();
-        for (size_t i = 0; i < n; ++i)
-            if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
-        return a.size() < b.size();
-    }
-};
-
-using ItemMap = std::map<std::string, std::string, NameLess>;
-using ArrayMap = std::map<std::string, TextList, NameLess>;
+// A record holds a few dozen single items but only a few arrays.
+using ItemMap = NamedValues<std::string, 5>;
+using ArrayMap = NamedValues<TextList, 1>;
 
 class ItemRecord {
 public:
@@ -36,18 +25,24 @@ public:
     ArrayMap arrayItems;
 
     // Access: an absent item is inserted empty first, which makes it visible in the response.
-    std::string& Item(std::string_view name);
-    TextList& Array(std::string_view name);
+    std::string& Item(std::string_view name) { return items[name]; }
+    TextList& Array(std::string_view name) { return arrayItems[name]; }
 
     // Lookup: never inserts; null when absent.
-    const std::string* FindItem(std::string_view name) const;
-    std::string* FindItem(std::string_view name);
-    const TextList* FindArray(std::string_view name) const;
-    TextList* FindArray(std::string_view name);
+    const std::string* FindItem(std::string_view name) const { return items.find(name); }
+    std::string* FindItem(std::string_view name) { return items.find(name); }
+    const TextList* FindArray(std::string_view name) const { return arrayItems.find(name); }
+    // With the name's NameHash computed ahead.
+    const std::string* FindItem(std::string_view name, uint32_t hash) const { return items.find(name, hash); }
+    const TextList* FindArray(std::string_view name, uint32_t hash) const { return arrayItems.find(name, hash); }
+    TextList* FindArray(std::string_view name) { return arrayItems.find(name); }
 
     bool HasItem(std::string_view name) const { return FindItem(name) != nullptr; }
     // Blank: absent or empty.
-    bool IsBlank(std::string_view name) const;
+    bool IsBlank(std::string_view name) const {
+        const std::string* value = FindItem(name);
+        return value == nullptr || value->empty();
+    }
 
     void AddError(GroupingError error) { errors.push_back(std::move(error)); }
 };

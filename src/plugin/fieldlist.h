@@ -1,14 +1,16 @@
 #pragma once
-// A mode's list of data item names, each with its catalogue kind, resolved when the list is filled
-// so that writing a response looks no name up in the catalogue.
+// A mode's list of data item names, each with its catalogue kind and its hash, resolved when the list
+// is filled so that writing a response neither looks a name up in the catalogue nor hashes it.
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "model/catalogue.h"
+#include "model/namedvalues.h"
 
 namespace quorvane {
 
@@ -33,10 +35,12 @@ public:
     void push_back(std::string_view name) {
         names_.emplace_back(name);
         kinds_.push_back(KindOf(name));
+        hashes_.push_back(NameHash(name));
     }
     void clear() {
         names_.clear();
         kinds_.clear();
+        hashes_.clear();
     }
 
     bool empty() const { return names_.empty(); }
@@ -45,6 +49,7 @@ public:
     const_iterator end() const { return names_.end(); }
     const std::string& operator[](size_t i) const { return names_[i]; }
     ItemKind KindAt(size_t i) const { return kinds_[i]; }
+    uint32_t HashAt(size_t i) const { return hashes_[i]; }
 
     friend bool operator==(const FieldList& a, const FieldList& b) { return a.names_ == b.names_; }
     friend bool operator!=(const FieldList& a, const FieldList& b) { return !(a == b); }
@@ -52,6 +57,7 @@ public:
 private:
     std::vector<std::string> names_;
     std::vector<ItemKind> kinds_;  // kinds_[i] is the kind of names_[i]
+    std::vector<uint32_t> hashes_;
 };
 
 }  // namespace quorvane

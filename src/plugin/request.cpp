@@ -2,9 +2,11 @@
 
 #include <rapidjson/document.h>
 
+#include <cstddef>
 #include <string_view>
 
 #include "model/messages.h"
+#include "model/requestmemory.h"
 #include "plugin/requestreader.h"
 #include "plugin/responsesink.h"
 #include "plugin/responsewriter.h"
@@ -14,6 +16,7 @@ namespace {
 
 constexpr uint64_t kMinimumCapacity = 256;
 constexpr size_t kTreeBufferSize = 16 * 1024;
+constexpr size_t kRecordBufferSize = 32 * 1024;
 constexpr std::string_view kUnknownMethod = "Unknown grouping method, please use APC/ACC/PCC/NAC/EM/NCC/RENAL";
 constexpr std::string_view kInternalError = "Internal grouping processor error";
 
@@ -65,6 +68,10 @@ int32_t Respond(const ModeRegistry& registry, const char* request, char* buffer,
 
     // "MaxErrors" is accepted and limits nothing.
     const IModeProcessor* mode = registry.Find({group->GetString(), group->GetStringLength()});
+    // Opened before the spell, so the spell's records are gone before their memory is. The records of
+    // a usual request fit in the buffer on the stack.
+    alignas(std::max_align_t) char recordBuffer[kRecordBufferSize];
+    RequestMemoryScope recordMemory(recordBuffer, sizeof recordBuffer);
     Spell spell;
     // A missing "Spell", or one that is not an object, is an empty spell.
     if (const rapidjson::Value* spellObject = FindMember(document, "Spell"); spellObject && spellObject->IsObject())

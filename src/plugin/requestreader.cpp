@@ -18,7 +18,9 @@ bool IsEpisodeList(const rapidjson::Value& name) {
 void ReadItem(const rapidjson::Value& name, const rapidjson::Value& value, ItemRecord& record) {
     if (value.IsString()) {
         const std::string_view text = TextOf(value);
-        record.Item(TextOf(name)).assign(text.data(), text.size());
+        // A repeated name keeps the last value.
+        auto [stored, inserted] = record.items.try_emplace(TextOf(name), text);
+        if (!inserted) stored->assign(text.data(), text.size());
     } else if (value.IsArray()) {
         TextList& list = record.Array(TextOf(name));
         list.reserve(list.size() + value.Size());

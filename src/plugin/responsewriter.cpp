@@ -8,13 +8,13 @@ namespace quorvane {
 namespace {
 
 // Only catalogue names are written, each from the map its kind names, and only when present.
-void WriteItem(JsonWriter& writer, const ItemRecord& record, std::string_view name, ItemKind kind) {
+void WriteItem(JsonWriter& writer, const ItemRecord& record, std::string_view name, ItemKind kind, uint32_t hash) {
     switch (kind) {
         case ItemKind::Single:
-            if (const std::string* value = record.FindItem(name)) WriteMember(writer, name, *value);
+            if (const std::string* value = record.FindItem(name, hash)) WriteMember(writer, name, *value);
             break;
         case ItemKind::Array:
-            if (const TextList* values = record.FindArray(name)) {
+            if (const TextList* values = record.FindArray(name, hash)) {
                 WriteKey(writer, name);
                 writer.StartArray();
                 for (const std::string& value : *values) WriteText(writer, value);
@@ -27,11 +27,11 @@ void WriteItem(JsonWriter& writer, const ItemRecord& record, std::string_view na
 }
 
 void WriteItem(JsonWriter& writer, const ItemRecord& record, std::string_view name) {
-    WriteItem(writer, record, name, KindOf(name));
+    WriteItem(writer, record, name, KindOf(name), NameHash(name));
 }
 
 void WriteItems(JsonWriter& writer, const ItemRecord& record, const FieldList& names) {
-    for (size_t i = 0; i < names.size(); ++i) WriteItem(writer, record, names[i], names.KindAt(i));
+    for (size_t i = 0; i < names.size(); ++i) WriteItem(writer, record, names[i], names.KindAt(i), names.HashAt(i));
 }
 
 void WriteExtraItems(JsonWriter& writer, const ItemRecord& record, const rapidjson::Value* names) {
@@ -59,7 +59,7 @@ void WriteErrors(JsonWriter& writer, const std::vector<GroupingError>& errors, E
 
 void WriteEpisode(JsonWriter& writer, const Episode& episode, const ResponseItems* items) {
     writer.StartObject();
-    WriteItem(writer, episode, "Id", ItemKind::Single);
+    WriteItem(writer, episode, "Id", ItemKind::Single, NameHash("Id"));
     WriteKey(writer, "Success");
     writer.Bool(episode.success);
     WriteErrors(writer, episode.errors, ErrorSection::Episode);
@@ -78,7 +78,7 @@ void WriteResponse(JsonWriter& writer, const Spell& spell, const ResponseItems* 
     writer.Bool(spell.success);
     WriteErrors(writer, spell.errors, ErrorSection::Spell);
     if (items != nullptr && items->spellFields != nullptr && spell.outputRecord != nullptr) {
-        WriteItem(writer, spell, "Id", ItemKind::Single);
+        WriteItem(writer, spell, "Id", ItemKind::Single, NameHash("Id"));
         WriteItems(writer, *spell.outputRecord, *items->spellFields);
         WriteExtraItems(writer, *spell.outputRecord, items->extraSpellItems);
     }

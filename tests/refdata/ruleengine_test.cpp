@@ -104,7 +104,7 @@ TEST_F(RuleEngineTest, WindowLimitsTheArrayPositionsTested) {
             << c.from << ".." << c.to << " over " << c.procedures.size();
     }
     EXPECT_FALSE(Holds(Condition(RuleKind::DataItemInList, "Diagnosis", &codes)));
-    EXPECT_EQ(record.arrayItems.count("Diagnosis"), 0u);
+    EXPECT_EQ(record.FindArray("Diagnosis"), nullptr);
 }
 
 TEST_F(RuleEngineTest, DominantProcedureIsPassedOverOnceInProcedureWindows) {

@@ -193,7 +193,7 @@ TEST_F(SpcStageTest, FallbackErrorHrgAddsNothingAndTreatmentIsReadByAccess) {
     ItemRecord record;
     EXPECT_TRUE(stage.Apply(record));
     EXPECT_EQ(record.FindArray("UnbundledHRG"), nullptr);
-    EXPECT_EQ(record.items.count("TRETSPEF"), 1u);
+    EXPECT_TRUE(record.HasItem("TRETSPEF"));
 }
 
 TEST_F(SpcStageTest, PreparationNeedsBothTables) {

@@ -1,0 +1,332 @@
+#pragma once
+// The store behind a record's data items: values by name, found through a small hash index.
+//
+// A grouping reads and writes dozens of items per record, so lookups must be cheap and a record must
+// not allocate per item. Entries live in chunks that never move, so a reference to a value stays valid
+// while other items are added, as modes rely on; erasing leaves a dead entry behind. Chunks and index
+// come from the request's memory (see requestmemory.h), so a request's records cost no heap calls of
+// their own.
+
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <memory_resource>
+#include <new>
+#include <stdexcept>
+#include <string_view>
+#include <utility>
+
+#include "model/requestmemory.h"
+
+namespace quorvane {
+
+// Item names are short: hashed a word at a time, the last word overlapping the one before.
+inline uint32_t NameHash(std::string_view name) {
+    constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+    const char* p = name.data();
+    size_t n = name.size();
+    uint64_t h = n * kMultiplier;
+    auto mix = [&h](uint64_t word) {
+        h = (h ^ word) * kMultiplier;
+        h ^= h >> 29;
+    };
+    if (n >= 8) {
+        uint64_t word;
+        for (; n > 8; p += 8, n -= 8) {
+            std::memcpy(&word, p, 8);
+            mix(word);
+        }
+        std::memcpy(&word, p + n - 8, 8);
+        mix(word);
+    } else if (n >= 4) {
+        uint32_t first, last;
+        std::memcpy(&first, p, 4);
+        std::memcpy(&last, p + n - 4, 4);
+        mix(static_cast<uint64_t>(first) << 32 | last);
+    } else if (n > 0) {
+        mix(static_cast<unsigned char>(p[0]) | static_cast<unsigned char>(p[n / 2]) << 8 |
+            static_cast<uint32_t>(static_cast<unsigned char>(p[n - 1])) << 16);
+    }
+    h *= kMultiplier;
+    return static_cast<uint32_t>(h >> 32);
+}
+
+// The first chunk holds 2^FirstChunkBits entries, each next one twice the last.
+template <class T, uint32_t FirstChunkBits>
+class NamedValues {
+public:
+    NamedValues() : memory_(RecordMemory()) {}
+    NamedValues(std::initializer_list<std::pair<std::string_view, T>> values) : memory_(RecordMemory()) {
+        for (const auto& [name, value] : values) try_emplace(name, value);
+    }
+    // A copy lives on the heap, so it may outlive the request its source belongs to.
+    NamedValues(const NamedValues& other) : memory_(std::pmr::new_delete_resource()) { CopyFrom(other); }
+    NamedValues& operator=(const NamedValues& other) {
+        if (this != &other) {
+            clear();
+            CopyFrom(other);
+        }
+        return *this;
+    }
+    NamedValues(NamedValues&& other) noexcept : memory_(other.memory_) { Take(other); }
+    // Storage moves only between stores that share their memory; across memories the items are copied.
+    NamedValues& operator=(NamedValues&& other) {
+        if (this != &other) {
+            clear();
+            if (memory_ == other.memory_) Take(other);
+            else CopyFrom(other);
+        }
+        return *this;
+    }
+    ~NamedValues() { clear(); }
+
+    size_t size() const { return live_; }
+    bool empty() const { return live_ == 0; }
+
+    // Null when absent. `hash` is NameHash(name), for callers that computed it ahead.
+    const T* find(std::string_view name, uint32_t hash) const {
+        const Slot* slot = FindSlot(name, hash);
+        return slot == nullptr ? nullptr : &slot->entry->value;
+    }
+    const T* find(std::string_view name) const { return find(name, NameHash(name)); }
+    T* find(std::string_view name) { return const_cast<T*>(static_cast<const NamedValues&>(*this).find(name)); }
+
+    const T& at(std::string_view name) const {
+        if (const T* value = find(name)) return *value;
+        throw std::out_of_range("no such item");
+    }
+
+    // Access: an absent name is inserted with an empty value.
+    T& operator[](std::string_view name) { return *try_emplace(name).first; }
+
+    // Inserts only when the name is absent, as the standard maps do; the value is then built from `args`.
+    template <class... Args>
+    std::pair<T*, bool> try_emplace(std::string_view name, Args&&... args) {
+        const uint32_t hash = NameHash(name);
+        if (const Slot* slot = FindSlot(name, hash)) return {&slot->entry->value, false};
+        return {&Append(name, hash, std::forward<Args>(args)...).value, true};
+    }
+    template <class Value>
+    std::pair<T*, bool> emplace(std::string_view name, Value&& value) {
+        return try_emplace(name, std::forward<Value>(value));
+    }
+
+    size_t erase(std::string_view name) {
+        Slot* slot = const_cast<Slot*>(FindSlot(name, NameHash(name)));
+        if (slot == nullptr) return 0;
+        slot->entry->live = false;
+        slot->entry->value = T();
+        RemoveSlot(static_cast<uint32_t>(slot - slots_));
+        --live_;
+        return 1;
+    }
+
+    void clear() {
+        EachEntry([](Entry& entry) { entry.~Entry(); });
+        for (Chunk* chunk = first_; chunk != nullptr;) {
+            Chunk* next = chunk->next;
+            memory_->deallocate(chunk, chunk->bytes, alignof(Chunk));
+            chunk = next;
+        }
+        for (Overflow* block = overflow_; block != nullptr;) {
+            Overflow* next = block->next;
+            memory_->deallocate(block, sizeof(Overflow) + block->size, alignof(Overflow));
+            block = next;
+        }
+        if (slots_ != nullptr) memory_->deallocate(slots_, (mask_ + size_t{1}) * sizeof(Slot), alignof(Slot));
+        Reset();
+    }
+
+    // Calls f(name, value) for every item, in the order the items were added.
+    template <class F>
+    void ForEach(F&& f) const {
+        const_cast<NamedValues&>(*this).EachEntry([&f](const Entry& entry) {
+            if (entry.live) f(entry.Name(), entry.value);
+        });
+    }
+
+    friend bool operator==(const NamedValues& a, const NamedValues& b) {
+        if (a.size() != b.size()) return false;
+        bool equal = true;
+        a.ForEach([&](std::string_view name, const T& value) {
+            const T* other = b.find(name);
+            equal = equal && other != nullptr && *other == value;
+        });
+        return equal;
+    }
+    friend bool operator!=(const NamedValues& a, const NamedValues& b) { return !(a == b); }
+
+private:
+    struct Entry {
+        const char* name;
+        uint32_t nameSize;
+        uint32_t hash;
+        bool live;
+        T value;
+        std::string_view Name() const { return {name, nameSize}; }
+    };
+    // A chunk's entries follow its header, and the space for their names follows the entries.
+    struct alignas(alignof(Entry) > 16 ? alignof(Entry) : 16) Chunk {
+        Chunk* next;
+        size_t bytes;
+        uint32_t capacity;
+        Entry* Entries() { return reinterpret_cast<Entry*>(this + 1); }
+    };
+    // A name longer than the room left in the last chunk.
+    struct alignas(16) Overflow {
+        Overflow* next;
+        size_t size;
+        char* Text() { return reinterpret_cast<char*>(this + 1); }
+    };
+    // A null entry marks a free slot.
+    struct Slot {
+        Entry* entry;
+        uint32_t hash;
+    };
+    // Room for names of this average length in each chunk.
+    static constexpr size_t kNameBytesPerEntry = 16;
+
+    // Every entry, dead ones included, in the order they were added.
+    template <class F>
+    void EachEntry(F&& f) {
+        uint32_t left = count_;
+        for (Chunk* chunk = first_; chunk != nullptr && left > 0; chunk = chunk->next) {
+            const uint32_t n = left < chunk->capacity ? left : chunk->capacity;
+            for (uint32_t i = 0; i < n; ++i) f(chunk->Entries()[i]);
+            left -= n;
+        }
+    }
+
+    const Slot* FindSlot(std::string_view name, uint32_t hash) const {
+        if (slots_ == nullptr) return nullptr;
+        for (uint32_t i = hash & mask_;; i = (i + 1) & mask_) {
+            const Slot& slot = slots_[i];
+            if (slot.entry == nullptr) return nullptr;
+            if (slot.hash == hash && slot.entry->nameSize == name.size() &&
+                (name.empty() || std::memcmp(slot.entry->name, name.data(), name.size()) == 0))
+                return &slot;
+        }
+    }
+
+    template <class... Args>
+    Entry& Append(std::string_view name, uint32_t hash, Args&&... args) {
+        if (count_ == UINT32_MAX / 4 || name.size() > UINT32_MAX) throw std::length_error("too many items");
+        if (chunkSpace_ == 0) AddChunk(last_ == nullptr ? uint32_t{1} << FirstChunkBits : 2 * last_->capacity);
+        const char* stored = StoreName(name);
+        Entry* entry = new (next_) Entry{stored, static_cast<uint32_t>(name.size()), hash, true, T(std::forward<Args>(args)...)};
+        ++next_;
+        --chunkSpace_;
+        ++count_;
+        ++live_;
+        // At most half full keeps probe runs short.
+        if (slots_ == nullptr || 2u * static_cast<size_t>(count_) > mask_ + size_t{1})
+            Rehash(slots_ == nullptr ? size_t{2} << FirstChunkBits : 2 * (mask_ + size_t{1}));
+        else
+            Place(hash, entry);
+        return *entry;
+    }
+
+    void Place(uint32_t hash, Entry* entry) {
+        uint32_t i = hash & mask_;
+        while (slots_[i].entry != nullptr) i = (i + 1) & mask_;
+        slots_[i] = Slot{entry, hash};
+    }
+
+    void Rehash(size_t capacity) {
+        void* memory = memory_->allocate(capacity * sizeof(Slot), alignof(Slot));
+        if (slots_ != nullptr) memory_->deallocate(slots_, (mask_ + size_t{1}) * sizeof(Slot), alignof(Slot));
+        slots_ = static_cast<Slot*>(memory);
+        mask_ = static_cast<uint32_t>(capacity - 1);
+        for (size_t i = 0; i < capacity; ++i) slots_[i] = Slot{nullptr, 0};
+        EachEntry([this](Entry& entry) {
+            if (entry.live) Place(entry.hash, &entry);
+        });
+    }
+
+    // Backward-shift deletion: later slots of the run move up so that no lookup stops early.
+    void RemoveSlot(uint32_t hole) {
+        for (uint32_t i = (hole + 1) & mask_; slots_[i].entry != nullptr; i = (i + 1) & mask_) {
+            const uint32_t home = slots_[i].hash & mask_;
+            // The entry at i may fill the hole when its home is not in the cyclic range (hole, i].
+            if (((i - home) & mask_) >= ((i - hole) & mask_)) {
+                slots_[hole] = slots_[i];
+                hole = i;
+            }
+        }
+        slots_[hole] = Slot{nullptr, 0};
+    }
+
+    void AddChunk(uint32_t capacity) {
+        const size_t bytes = sizeof(Chunk) + capacity * (sizeof(Entry) + kNameBytesPerEntry);
+        Chunk* chunk = new (memory_->allocate(bytes, alignof(Chunk))) Chunk{nullptr, bytes, capacity};
+        (last_ == nullptr ? first_ : last_->next) = chunk;
+        last_ = chunk;
+        next_ = chunk->Entries();
+        chunkSpace_ = capacity;
+        nameNext_ = reinterpret_cast<char*>(next_ + capacity);
+        nameSpace_ = capacity * kNameBytesPerEntry;
+    }
+
+    // Names are copied next to the entries, so an entry holds no allocation for its name.
+    const char* StoreName(std::string_view name) {
+        if (name.size() > nameSpace_) {
+            void* memory = memory_->allocate(sizeof(Overflow) + name.size(), alignof(Overflow));
+            Overflow* block = new (memory) Overflow{overflow_, name.size()};
+            overflow_ = block;
+            std::memcpy(block->Text(), name.data(), name.size());
+            return block->Text();
+        }
+        char* stored = nameNext_;
+        if (!name.empty()) std::memcpy(stored, name.data(), name.size());
+        nameNext_ += name.size();
+        nameSpace_ -= name.size();
+        return stored;
+    }
+
+    void Reset() {
+        first_ = last_ = nullptr;
+        overflow_ = nullptr;
+        slots_ = nullptr;
+        mask_ = 0;
+        next_ = nullptr;
+        chunkSpace_ = 0;
+        nameNext_ = nullptr;
+        nameSpace_ = 0;
+        count_ = 0;
+        live_ = 0;
+    }
+
+    void Take(NamedValues& other) {
+        first_ = other.first_;
+        last_ = other.last_;
+        overflow_ = other.overflow_;
+        slots_ = other.slots_;
+        mask_ = other.mask_;
+        next_ = other.next_;
+        chunkSpace_ = other.chunkSpace_;
+        nameNext_ = other.nameNext_;
+        nameSpace_ = other.nameSpace_;
+        count_ = other.count_;
+        live_ = other.live_;
+        other.Reset();
+    }
+
+    void CopyFrom(const NamedValues& other) {
+        other.ForEach([&](std::string_view name, const T& value) { try_emplace(name, value); });
+    }
+
+    std::pmr::memory_resource* memory_;  // where the store was made, for its whole life
+    Chunk* first_ = nullptr;
+    Chunk* last_ = nullptr;
+    Overflow* overflow_ = nullptr;
+    Slot* slots_ = nullptr;
+    uint32_t mask_ = 0;  // slot count - 1
+    Entry* next_ = nullptr;  // free entries in the last chunk
+    uint32_t chunkSpace_ = 0;
+    char* nameNext_ = nullptr;  // free name space in the last chunk
+    size_t nameSpace_ = 0;
+    uint32_t count_ = 0;  // entries ever added, dead ones included
+    uint32_t live_ = 0;
+};
+
+}  // namespace quorvane
