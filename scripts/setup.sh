@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  rapidjson-dev libboost-dev libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
+  rapidjson-dev libboost-dev libtsl-hopscotch-map-dev libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   clang llvm libclang-rt-dev
   g++-mingw-w64-x86-64-posix wine64 binutils-mingw-w64-x86-64
 )

@@ -2,18 +2,19 @@
 // Named code lists (a number per code) and validation lists (permitted values).
 
 #include <boost/unordered_map.hpp>
-#include <boost/unordered_set.hpp>
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "refdata/texttable.h"
 
 namespace quorvane {
 
 // Value -1 marks a member without a value.
 class CodeList {
 public:
-    boost::unordered_map<std::string, int32_t> codes;
+    TextMap<int32_t> codes;
 
     bool Contains(std::string_view code) const { return Find(code) != nullptr; }
     // Null when the code is not a member.
@@ -22,7 +23,7 @@ public:
 
 class ValidationList {
 public:
-    boost::unordered_set<std::string> values;
+    TextSet values;
 
     bool Contains(std::string_view value) const;
 };

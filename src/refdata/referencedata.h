@@ -52,8 +52,9 @@ struct GateGroup {
 };
 
 using GateGroups = std::vector<GateGroup>;
-using TriggerValueMap = boost::unordered_map<std::string, GateGroups>;
+using TriggerValueMap = TextMap<GateGroups>;
 using TriggerFieldMap = boost::unordered_map<std::string, TriggerValueMap>;
+using CombinationTable = TextMap<std::vector<RuleOutcome>>;
 
 // The load error: raised as `throw text` with one of these payloads, and let through to the host.
 namespace load_error {
@@ -69,7 +70,7 @@ public:
     CodeListTable lists;
     boost::unordered_map<std::string, RuleDef> ruleDefs;
     boost::unordered_map<std::string, TriggerFieldMap> triggers;
-    boost::unordered_map<std::string, std::vector<RuleOutcome>> combination;
+    CombinationTable combination;
 
     // Reads the six files from `directory` (joined directly with the file names). True only when
     // every file opened. Throws `const char*` (see load_error) on an inconsistent file.

@@ -1,11 +1,6 @@
 #pragma once
 // Replaces a procedure code by its combination code when the code's combination rule holds.
 
-#include <boost/unordered_map.hpp>
-
-#include <string>
-#include <vector>
-
 #include "model/records.h"
 #include "modes/apc/codedeletelogic.h"
 #include "refdata/ruleengine.h"
@@ -21,8 +16,6 @@ public:
     bool Apply(ItemRecord& record) const;
 
 private:
-    using CombinationTable = boost::unordered_map<std::string, std::vector<RuleOutcome>>;
-
     const ApproachSiteLists* approachSite_ = nullptr;
     const CodeDeleteLogic* deleteLogic_ = nullptr;
     const CombinationTable* combination_ = nullptr;
