@@ -14,8 +14,8 @@ bool EpisodeValidator::AddField(std::string_view name, std::string_view listName
         if (it == lists_->end()) return false;
         list = &it->second;
     }
-    rules_.push_back(FieldRule{std::string(name), list, optional, KindOf(name), std::string(replacement),
-                               std::string(errorField), std::string(flagItem)});
+    rules_.push_back(FieldRule{std::string(name), NameHash(name), list, optional, KindOf(name),
+                               std::string(replacement), std::string(errorField), std::string(flagItem)});
     return true;
 }
 
@@ -25,7 +25,7 @@ bool EpisodeValidator::Validate(ItemRecord& record) const {
     for (const FieldRule& rule : rules_) {
         if (rule.kind == ItemKind::Single) {
             const std::string& field = rule.errorField.empty() ? rule.name : rule.errorField;
-            std::string* value = record.FindItem(rule.name);
+            std::string* value = record.FindItem(rule.name, rule.nameHash);
             if (value != nullptr && !value->empty()) {
                 if (rule.list == nullptr || rule.list->Contains(*value)) continue;
                 ok = false;
@@ -39,7 +39,7 @@ bool EpisodeValidator::Validate(ItemRecord& record) const {
                 record.AddError(MakeError(field, {}, MessageCode::Blank, section));
             }
         } else if (rule.kind == ItemKind::Array) {
-            TextList* values = record.FindArray(rule.name);
+            TextList* values = record.FindArray(rule.name, rule.nameHash);
             if (values == nullptr) {
                 if (rule.optional) continue;
                 ok = false;

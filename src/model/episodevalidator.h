@@ -1,6 +1,7 @@
 #pragma once
 // Field rules against validation lists, applied to one record.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@ namespace quorvane {
 
 struct FieldRule {
     std::string name;
+    uint32_t nameHash = 0;  // NameHash(name)
     const ValidationList* list = nullptr;  // none: any non-blank value passes
     bool optional = false;
     ItemKind kind = ItemKind::Unknown;

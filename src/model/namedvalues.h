@@ -89,7 +89,10 @@ public:
         return slot == nullptr ? nullptr : &slot->entry->value;
     }
     const T* find(std::string_view name) const { return find(name, NameHash(name)); }
-    T* find(std::string_view name) { return const_cast<T*>(static_cast<const NamedValues&>(*this).find(name)); }
+    T* find(std::string_view name, uint32_t hash) {
+        return const_cast<T*>(static_cast<const NamedValues&>(*this).find(name, hash));
+    }
+    T* find(std::string_view name) { return find(name, NameHash(name)); }
 
     const T& at(std::string_view name) const {
         if (const T* value = find(name)) return *value;

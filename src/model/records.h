@@ -34,7 +34,9 @@ public:
     const TextList* FindArray(std::string_view name) const { return arrayItems.find(name); }
     // With the name's NameHash computed ahead.
     const std::string* FindItem(std::string_view name, uint32_t hash) const { return items.find(name, hash); }
+    std::string* FindItem(std::string_view name, uint32_t hash) { return items.find(name, hash); }
     const TextList* FindArray(std::string_view name, uint32_t hash) const { return arrayItems.find(name, hash); }
+    TextList* FindArray(std::string_view name, uint32_t hash) { return arrayItems.find(name, hash); }
     TextList* FindArray(std::string_view name) { return arrayItems.find(name); }
 
     bool HasItem(std::string_view name) const { return FindItem(name) != nullptr; }
