@@ -15,7 +15,7 @@
 
 namespace quorvane {
 
-// Not the records' NameHash: measured both ways, either hash used for both kinds of table cost 5 to 10%
+// Not the records' NameHash: measured both ways, either hash used for both kinds of table cost 3 to 10%
 // more instructions a request.
 struct TextHash {
     using is_transparent = void;
