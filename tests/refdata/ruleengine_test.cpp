@@ -5,6 +5,8 @@
 #include <climits>
 #include <initializer_list>
 
+#include "support/rulecondition.h"
+
 namespace quorvane {
 namespace {
 
@@ -14,18 +16,7 @@ CodeList MakeList(std::initializer_list<std::pair<const char*, int32_t>> codes) 
     return list;
 }
 
-RuleCondition Condition(RuleKind kind, const std::string& item, const CodeList* list, int32_t from = 1,
-                        int32_t to = INT32_MAX, int16_t threshold = 0) {
-    RuleCondition condition;
-    condition.kind = kind;
-    condition.item = item;
-    condition.itemKind = KindOf(item);
-    condition.list = list;
-    condition.from = from;
-    condition.to = to;
-    condition.threshold = threshold;
-    return condition;
-}
+using testing::Condition;
 
 class RuleEngineTest : public ::testing::Test {
 protected:

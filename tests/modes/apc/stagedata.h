@@ -11,21 +11,9 @@
 
 #include "model/catalogue.h"
 #include "refdata/ruleengine.h"
+#include "support/rulecondition.h"
 
 namespace quorvane::testing {
-
-inline RuleCondition Condition(RuleKind kind, const std::string& item, const CodeList* list, int32_t from = 1,
-                               int32_t to = 99, int16_t threshold = 0) {
-    RuleCondition condition;
-    condition.kind = kind;
-    condition.item = item;
-    condition.itemKind = KindOf(item);
-    condition.list = list;
-    condition.from = from;
-    condition.to = to;
-    condition.threshold = threshold;
-    return condition;
-}
 
 // An error of the episode section, compared field by field.
 inline void ExpectError(const GroupingError& error, MessageCode messageCode, const std::string& field,
