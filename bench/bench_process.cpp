@@ -6,6 +6,7 @@
 #include <rapidjson/document.h>
 #include <rapidjson/writer.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -18,6 +19,9 @@
 namespace {
 
 constexpr size_t kBufferSize = 1 << 20;
+
+using Document =
+    rapidjson::GenericDocument<rapidjson::UTF8<>, rapidjson::MemoryPoolAllocator<>, rapidjson::MemoryPoolAllocator<>>;
 
 // Writes into a fixed buffer as the plug-in's own sink does.
 struct BufferSink {
@@ -76,13 +80,19 @@ void Floor(benchmark::State& state, const std::string& mode) {
     size_t i = 0;
     for (auto _ : state) {
         const size_t k = i++ % requests.size();
-        // As the plug-in parses: the tree in a buffer on the stack.
+        // As the plug-in parses and writes: the tree, the parser's stacks and the writer's levels in
+        // buffers on the stack.
         char treeBuffer[16 * 1024];
         rapidjson::MemoryPoolAllocator<> treeAllocator(treeBuffer, sizeof treeBuffer);
-        rapidjson::Document doc(&treeAllocator);
+        alignas(std::max_align_t) char stackBuffer[8 * 1024];
+        rapidjson::MemoryPoolAllocator<> stackAllocator(stackBuffer, sizeof stackBuffer);
+        Document doc(&treeAllocator, 2 * 1024, &stackAllocator);
         doc.Parse<rapidjson::kParseIterativeFlag>(requests[k].c_str());
         BufferSink out{buffer.data(), buffer.size()};
-        rapidjson::Writer<BufferSink> writer(out);
+        alignas(std::max_align_t) char levelBuffer[1024];
+        rapidjson::MemoryPoolAllocator<> levelAllocator(levelBuffer, sizeof levelBuffer);
+        rapidjson::Writer<BufferSink, rapidjson::UTF8<>, rapidjson::UTF8<>, rapidjson::MemoryPoolAllocator<>> writer(
+            out, &levelAllocator);
         writer.StartObject();
         writer.Key("R");
         // {"R":"..."} plus the terminator is 8 bytes around the text.

@@ -240,7 +240,8 @@ private:
         if (slots_ != nullptr) memory_->deallocate(slots_, (mask_ + size_t{1}) * sizeof(Slot), alignof(Slot));
         slots_ = static_cast<Slot*>(memory);
         mask_ = static_cast<uint32_t>(capacity - 1);
-        for (size_t i = 0; i < capacity; ++i) slots_[i] = Slot{nullptr, 0};
+        // All bits zero is a free slot: a null entry and hash 0.
+        std::memset(static_cast<void*>(slots_), 0, capacity * sizeof(Slot));
         EachEntry([this](Entry& entry) {
             if (entry.live) Place(entry.hash, &entry);
         });

@@ -26,10 +26,25 @@ int32_t DayNumber(const CalendarDate& date) {
     return date.day + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400;
 }
 
+bool AllDigits(std::string_view text) {
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+int32_t DigitsValue(std::string_view digits) {
+    int32_t value = 0;
+    for (char c : digits) value = value * 10 + (c - '0');
+    return value;
+}
+
 }  // namespace
 
 std::optional<CalendarDate> SplitCareDate(std::string_view text) {
     if (text.size() != 8) return std::nullopt;
+    // The usual date is eight digits: its parts need none of the blank and sign handling.
+    if (AllDigits(text)) return CalendarDate{DigitsValue(text.substr(0, 4)), DigitsValue(text.substr(4, 2)),
+                                             DigitsValue(text.substr(6, 2))};
     const auto year = DatePart(text.substr(0, 4));
     const auto month = DatePart(text.substr(4, 2));
     const auto day = DatePart(text.substr(6, 2));

@@ -17,6 +17,8 @@ namespace {
 constexpr uint64_t kMinimumCapacity = 256;
 constexpr size_t kTreeBufferSize = 16 * 1024;
 constexpr size_t kRecordBufferSize = 32 * 1024;
+constexpr size_t kParseStackBufferSize = 8 * 1024;
+constexpr size_t kParseStackCapacity = 2 * 1024;
 constexpr std::string_view kUnknownMethod = "Unknown grouping method, please use APC/ACC/PCC/NAC/EM/NCC/RENAL";
 constexpr std::string_view kInternalError = "Internal grouping processor error";
 
@@ -31,6 +33,9 @@ int32_t WriteEmptyObject(char* buffer, uint64_t capacity) {
     sink.Terminate();
     return sink.Result();
 }
+
+using RequestDocument =
+    rapidjson::GenericDocument<rapidjson::UTF8<>, rapidjson::MemoryPoolAllocator<>, rapidjson::MemoryPoolAllocator<>>;
 
 const rapidjson::Value* FindMember(const rapidjson::Value& object, const char* name) {
     auto it = object.FindMember(name);
@@ -59,7 +64,10 @@ int32_t Respond(const ModeRegistry& registry, const char* request, char* buffer,
     // requests take memory from the heap for it.
     char treeBuffer[kTreeBufferSize];
     rapidjson::MemoryPoolAllocator<> treeAllocator(treeBuffer, sizeof treeBuffer);
-    rapidjson::Document document(&treeAllocator);
+    // So are the parser's working stacks.
+    alignas(std::max_align_t) char stackBuffer[kParseStackBufferSize];
+    rapidjson::MemoryPoolAllocator<> stackAllocator(stackBuffer, sizeof stackBuffer);
+    RequestDocument document(&treeAllocator, kParseStackCapacity, &stackAllocator);
     document.Parse<rapidjson::kParseIterativeFlag>(request);
     // A root that is not an object, or a "Group" that is not a text, names no request at all.
     if (document.HasParseError() || !document.IsObject()) return WriteEmptyObject(buffer, capacity);

@@ -2,8 +2,10 @@
 // The byte sink behind every JSON text the plug-in writes into a caller's buffer, and the
 // compact writer over it.
 
+#include <rapidjson/allocators.h>
 #include <rapidjson/writer.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -45,9 +47,22 @@ private:
     uint64_t count_ = 0;
 };
 
+namespace detail {
+// The writer's nesting levels, kept off the heap: a response nests only a few levels deep.
+struct WriterLevels {
+    alignas(std::max_align_t) char buffer[1024];
+    rapidjson::MemoryPoolAllocator<> allocator{buffer, sizeof buffer};
+};
+}  // namespace detail
+
 // Compact output; strings are escaped only where JSON requires it, other bytes (UTF-8 included)
 // are copied as they are.
-using JsonWriter = rapidjson::Writer<ResponseSink>;
+class JsonWriter : private detail::WriterLevels,
+                   public rapidjson::Writer<ResponseSink, rapidjson::UTF8<>, rapidjson::UTF8<>,
+                                            rapidjson::MemoryPoolAllocator<>> {
+public:
+    explicit JsonWriter(ResponseSink& sink) : Writer(sink, &allocator) {}
+};
 
 // Texts go out with their length, so embedded NULs are escaped instead of ending the text.
 inline void WriteText(JsonWriter& writer, std::string_view text) {
