@@ -84,6 +84,7 @@ void APCProcessor::GroupEpisode(Episode& episode) const {
     const std::string& duration = episode.Item("EpiDur") = std::to_string(net);
 
     TextList& durations = episode.Array("EpiDurArray");
+    durations.reserve(durations.size() + 4);
     durations.push_back(duration);
     durations.push_back(episode.Item("CRITICALCAREDAYS"));
     durations.push_back(episode.Item("REHABILITATIONDAYS"));

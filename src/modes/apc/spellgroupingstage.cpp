@@ -28,6 +28,16 @@ void AssembleSpellProcedures(Spell& spell) {
     TextList& procedureOld = spell.Array("ProcedureOld");
     // Elements that the request put on the spell itself come from no episode.
     spell.episodeRefs.assign(procedures.size(), nullptr);
+    // At most every episode's codes, a blank before each and a separator after each episode.
+    std::size_t most = procedures.size();
+    std::size_t oldCount = procedureOld.size();
+    for (Episode& episode : spell.episodes) {
+        most += 2 * episode.Array("Procedure").size() + 1;
+        oldCount += episode.Array("ProcedureOld").size();
+    }
+    procedures.reserve(most);
+    spell.episodeRefs.reserve(most);
+    procedureOld.reserve(oldCount);
     for (std::size_t e = 0; e < spell.episodes.size(); ++e) {
         Episode& episode = spell.episodes[e];
         bool blankPending = false;

@@ -23,6 +23,7 @@ void AddDerivedCodes(Episode& episode) {
                          (age < 3 && episode.Item("PerWtBand") == "0001_2000");
     const bool discharged = (episode.Item("DISMETH") == "4" && episode.Item("DISDATE") == episode.Item("CCDate")) ||
                             (episode.Item("NCC_CCUF") == "13" && Contains(codes, "03"));
+    codes.reserve(codes.size() + 3);
     if (noCodes) codes.emplace_back("99");
     if (preterm) codes.emplace_back("09");
     if (discharged) codes.emplace_back("01");

@@ -1,5 +1,7 @@
 #include "modes/nrd/renalprocessor.h"
 
+#include <iterator>
+
 #include "model/uppercase.h"
 #include "modes/apc/stagesupport.h"
 
@@ -46,6 +48,7 @@ bool RenalProcessor::GroupSpell(Spell& spell) const {
     for (Episode& episode : spell.episodes) {
         episode.success = PrepareAndValidate(episode);
         TextList& viruses = episode.Array("RenalBBV");
+        viruses.reserve(viruses.size() + std::size(kVirusItems));
         for (const char* item : kVirusItems) viruses.push_back(episode.Item(item));
         ApplyHrgTable(episode);
         if (!episode.success) {
