@@ -1,6 +1,9 @@
 #include "modes/em/emprocessor.h"
 
+#include <boost/container/small_vector.hpp>
+
 #include <string>
+#include <string_view>
 
 #include "modes/apc/stagesupport.h"
 
@@ -12,6 +15,29 @@ constexpr const char* kErrorHrg = "UZ01Z";
 // Stand-ins for an attendance that lists only treatments, or only investigations.
 constexpr const char* kNoInvestigation = "24";
 constexpr const char* kNoTreatment = "99";
+
+// "I <investigation>+T <treatment>", built on the stack for the usual short codes.
+class PairingKey {
+public:
+    void Start(std::string_view investigation) {
+        text_.clear();
+        Append("I ");
+        Append(investigation);
+        Append("+T ");
+        stem_ = text_.size();
+    }
+    std::string_view With(std::string_view treatment) {
+        text_.resize(stem_);
+        Append(treatment);
+        return {text_.data(), text_.size()};
+    }
+
+private:
+    void Append(std::string_view part) { text_.insert(text_.end(), part.begin(), part.end()); }
+
+    boost::container::small_vector<char, 32> text_;
+    size_t stem_ = 0;
+};
 
 }  // namespace
 
@@ -77,14 +103,11 @@ void EMProcessor::ChooseFromPairings(Episode& episode) const {
     const TextList& invest = episode.Array("Invest");
     const TextList& treat = episode.Array("Treat");
     // One key buffer for all pairings: the investigation part is written once per investigation.
-    std::string key;
+    PairingKey key;
     for (const std::string& investigation : invest) {
-        key.assign("I ").append(investigation).append("+T ");
-        const size_t stem = key.size();
+        key.Start(investigation);
         for (const std::string& treatment : treat) {
-            key.resize(stem);
-            key.append(treatment);
-            const OutcomeRef found = MatchTrigger(approachSite_, episode, *combinations_, key, false);
+            const OutcomeRef found = MatchTrigger(approachSite_, episode, *combinations_, key.With(treatment), false);
             if (!found) continue;
             const std::string& output = found.outcome->output;
             // Byte-wise: among equal HRGs the earliest pairing stays recorded.
