@@ -1,11 +1,15 @@
 // Grouping per mode on one thread, next to its floor: parsing the same request the way the plug-in
 // does and writing a response of the same length into a buffer.
+//
+// The two are timed in alternating batches inside one benchmark, so that both see the same spells of
+// load on a shared machine; each batch takes requests the other has not just brought into the caches.
 
 #include <benchmark/benchmark.h>
 
 #include <rapidjson/document.h>
 #include <rapidjson/writer.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -19,7 +23,9 @@
 namespace {
 
 constexpr size_t kBufferSize = 1 << 20;
+constexpr size_t kBatch = 256;
 
+using Clock = std::chrono::steady_clock;
 using Document =
     rapidjson::GenericDocument<rapidjson::UTF8<>, rapidjson::MemoryPoolAllocator<>, rapidjson::MemoryPoolAllocator<>>;
 
@@ -48,67 +54,73 @@ quorvane::Processor& Prepared() {
     return *processor;
 }
 
-void Group(benchmark::State& state, const std::string& mode) {
-    const auto& requests = quorvane::bench::RequestsOf(mode);
-    if (requests.empty()) return state.SkipWithError("no requests of this mode");
-    quorvane::Processor& processor = Prepared();
-    std::vector<char> buffer(kBufferSize);
-    size_t successes = 0;
-    for (const auto& r : requests) {
-        processor.Process(0, r.c_str(), buffer.data(), buffer.size());
-        successes += std::strncmp(buffer.data(), "{\"Success\":true", 15) == 0 ? 1 : 0;
-    }
-    size_t i = 0;
-    for (auto _ : state) {
-        const std::string& request = requests[i++ % requests.size()];
-        benchmark::DoNotOptimize(processor.Process(0, request.c_str(), buffer.data(), buffer.size()));
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
-    state.counters["success_pct"] = 100.0 * static_cast<double>(successes) / static_cast<double>(requests.size());
+// What parsing the request and writing `length` response bytes cost alone.
+size_t Floor(const std::string& request, size_t length, const std::string& filler, std::vector<char>& buffer) {
+    // As the plug-in parses and writes: the tree, the parser's stacks and the writer's levels in
+    // buffers on the stack.
+    char treeBuffer[16 * 1024];
+    rapidjson::MemoryPoolAllocator<> treeAllocator(treeBuffer, sizeof treeBuffer);
+    alignas(std::max_align_t) char stackBuffer[8 * 1024];
+    rapidjson::MemoryPoolAllocator<> stackAllocator(stackBuffer, sizeof stackBuffer);
+    Document doc(&treeAllocator, 2 * 1024, &stackAllocator);
+    doc.Parse<rapidjson::kParseIterativeFlag>(request.c_str());
+    BufferSink out{buffer.data(), buffer.size()};
+    alignas(std::max_align_t) char levelBuffer[1024];
+    rapidjson::MemoryPoolAllocator<> levelAllocator(levelBuffer, sizeof levelBuffer);
+    rapidjson::Writer<BufferSink, rapidjson::UTF8<>, rapidjson::UTF8<>, rapidjson::MemoryPoolAllocator<>> writer(
+        out, &levelAllocator);
+    writer.StartObject();
+    writer.Key("R");
+    // {"R":"..."} plus the terminator is 8 bytes around the text.
+    writer.String(filler.data(), static_cast<rapidjson::SizeType>(length > 8 ? length - 8 : 0));
+    writer.EndObject();
+    out.Put('\0');
+    return out.count;
 }
 
-// The floor: what parsing the request and writing the same number of response bytes cost alone.
-void Floor(benchmark::State& state, const std::string& mode) {
+double Nanoseconds(Clock::duration d) { return std::chrono::duration<double, std::nano>(d).count(); }
+
+void Group(benchmark::State& state, const std::string& mode) {
     const auto& requests = quorvane::bench::RequestsOf(mode);
-    if (requests.empty()) return state.SkipWithError("no requests of this mode");
+    if (requests.size() < 2 * kBatch) return state.SkipWithError("too few requests of this mode");
     quorvane::Processor& processor = Prepared();
     std::vector<char> buffer(kBufferSize);
     std::vector<size_t> lengths;
-    for (const auto& r : requests)
+    size_t successes = 0;
+    for (const auto& r : requests) {
         lengths.push_back(static_cast<size_t>(processor.Process(0, r.c_str(), buffer.data(), buffer.size())));
-    const std::string filler(kBufferSize, 'x');
-    size_t i = 0;
-    for (auto _ : state) {
-        const size_t k = i++ % requests.size();
-        // As the plug-in parses and writes: the tree, the parser's stacks and the writer's levels in
-        // buffers on the stack.
-        char treeBuffer[16 * 1024];
-        rapidjson::MemoryPoolAllocator<> treeAllocator(treeBuffer, sizeof treeBuffer);
-        alignas(std::max_align_t) char stackBuffer[8 * 1024];
-        rapidjson::MemoryPoolAllocator<> stackAllocator(stackBuffer, sizeof stackBuffer);
-        Document doc(&treeAllocator, 2 * 1024, &stackAllocator);
-        doc.Parse<rapidjson::kParseIterativeFlag>(requests[k].c_str());
-        BufferSink out{buffer.data(), buffer.size()};
-        alignas(std::max_align_t) char levelBuffer[1024];
-        rapidjson::MemoryPoolAllocator<> levelAllocator(levelBuffer, sizeof levelBuffer);
-        rapidjson::Writer<BufferSink, rapidjson::UTF8<>, rapidjson::UTF8<>, rapidjson::MemoryPoolAllocator<>> writer(
-            out, &levelAllocator);
-        writer.StartObject();
-        writer.Key("R");
-        // {"R":"..."} plus the terminator is 8 bytes around the text.
-        writer.String(filler.data(), static_cast<rapidjson::SizeType>(lengths[k] > 8 ? lengths[k] - 8 : 0));
-        writer.EndObject();
-        out.Put('\0');
-        benchmark::DoNotOptimize(out.count);
+        successes += std::strncmp(buffer.data(), "{\"Success\":true", 15) == 0 ? 1 : 0;
     }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+    const std::string filler(kBufferSize, 'x');
+    const size_t n = requests.size();
+    Clock::duration grouping{}, floor{};
+    size_t next = 0;
+    for (auto _ : state) {
+        // The floor takes the batch half the requests away from the one just grouped.
+        const Clock::time_point start = Clock::now();
+        for (size_t b = 0; b < kBatch; ++b) {
+            const std::string& request = requests[(next + b) % n];
+            benchmark::DoNotOptimize(processor.Process(0, request.c_str(), buffer.data(), buffer.size()));
+        }
+        const Clock::time_point grouped = Clock::now();
+        for (size_t b = 0; b < kBatch; ++b) {
+            const size_t k = (next + n / 2 + b) % n;
+            benchmark::DoNotOptimize(Floor(requests[k], lengths[k], filler, buffer));
+        }
+        floor += Clock::now() - grouped;
+        grouping += grouped - start;
+        next = (next + kBatch) % n;
+    }
+    const double count = static_cast<double>(state.iterations() * kBatch);
+    state.counters["group_per_s"] = count / (Nanoseconds(grouping) * 1e-9);
+    state.counters["floor_per_s"] = count / (Nanoseconds(floor) * 1e-9);
+    state.counters["ratio"] = Nanoseconds(grouping) / Nanoseconds(floor);
+    state.counters["success_pct"] = 100.0 * static_cast<double>(successes) / static_cast<double>(n);
 }
 
 const int kRegistered = [] {
-    for (const char* mode : {"APC", "NAC", "EM", "ACC", "PCC", "NCC", "NRD"}) {
-        benchmark::RegisterBenchmark((std::string("Group/") + mode).c_str(), Group, std::string(mode))->MinTime(1.0);
-        benchmark::RegisterBenchmark((std::string("Floor/") + mode).c_str(), Floor, std::string(mode))->MinTime(1.0);
-    }
+    for (const char* mode : {"APC", "NAC", "EM", "ACC", "PCC", "NCC", "NRD"})
+        benchmark::RegisterBenchmark((std::string("Group/") + mode).c_str(), Group, std::string(mode))->MinTime(2.0);
     return 0;
 }();
 

@@ -24,8 +24,9 @@ echo "generating the national-scale data and $count requests ..."
 export QUORVANE_BENCH_DATA=$work/national/ QUORVANE_BENCH_REQUESTS=$work/requests.jsonl
 
 echo "running the benchmarks ..."
-# The machine may be busy: timings are the median of three runs. Memory is measured once, first.
-repeat="--benchmark_repetitions=3 --benchmark_report_aggregates_only=true --benchmark_format=json"
+# The machine may be busy: timings are the median of five runs (a mode and its floor alternate within
+# each, see bench/bench_process.cpp). Memory is measured once, first.
+repeat="--benchmark_repetitions=5 --benchmark_report_aggregates_only=true --benchmark_format=json"
 "$build/bench/bench_prepare" --benchmark_filter=Memory --benchmark_format=json >"$work/memory.json" 2>/dev/null
 "$build/bench/bench_prepare" --benchmark_filter='DecipherAndSplit|Prepare' $repeat >"$work/prepare.json" 2>/dev/null
 "$build/bench/bench_process" $repeat >"$work/process.json" 2>/dev/null
@@ -56,12 +57,11 @@ print(f"resident after prepare {m['resident_MB']:8.1f} MB   data               {
       f"{m['ratio']:4.2f}x (goal <= 4x)")
 print(f"\n{'mode':6} {'requests/s':>12} {'floor/s':>12} {'ratio':>7} {'goal':>6} {'grouped':>8}")
 for mode in ["APC", "NAC", "EM", "ACC", "PCC", "NCC", "NRD"]:
-    g, fl = process.get(f"Group/{mode}"), process.get(f"Floor/{mode}")
-    if not g or not fl or "items_per_second" not in g:
-        print(f"{mode:6} (no requests)")
+    g = process.get(f"Group/{mode}")
+    if not g or "ratio" not in g:
+        print(f"{mode:6} (too few requests)")
         continue
-    ratio = fl["items_per_second"] / g["items_per_second"]
-    print(f"{mode:6} {g['items_per_second']:12.0f} {fl['items_per_second']:12.0f} {ratio:6.2f}x "
+    print(f"{mode:6} {g['group_per_s']:12.0f} {g['floor_per_s']:12.0f} {g['ratio']:6.2f}x "
           f"{'<= 3x' if mode == 'APC' else '<= 2x':>6} {g['success_pct']:7.1f}%")
 rows = [line.split() for line in open(f"{work}/host.txt") if len(line.split()) == 2]
 if rows:
