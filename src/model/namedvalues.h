@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "model/requestmemory.h"
+#include "model/sametext.h"
 
 namespace quorvane {
 
@@ -206,7 +207,7 @@ private:
             const Slot& slot = slots_[i];
             if (slot.entry == nullptr) return nullptr;
             if (slot.hash == hash && slot.entry->nameSize == name.size() &&
-                (name.empty() || std::memcmp(slot.entry->name, name.data(), name.size()) == 0))
+                SameBytes(slot.entry->name, name.data(), name.size()))
                 return &slot;
         }
     }

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <utility>
 
+#include "model/sametext.h"
+
 namespace quorvane {
 
 // Not the records' NameHash: measured both ways, either hash used for both kinds of table cost 3 to 10%
@@ -58,7 +60,9 @@ private:
 struct TextEqual {
     using is_transparent = void;
 
-    bool operator()(std::string_view a, std::string_view b) const noexcept { return a == b; }
+    bool operator()(std::string_view a, std::string_view b) const noexcept {
+        return a.size() == b.size() && SameBytes(a.data(), b.data(), a.size());
+    }
 };
 
 // Many code lists hold one or a few codes, and every table carries a neighbourhood's worth of spare slots:
