@@ -17,7 +17,7 @@
 #include <utility>
 
 #include "model/requestmemory.h"
-#include "model/sametext.h"
+#include "model/shortbytes.h"
 
 namespace quorvane {
 
@@ -282,7 +282,7 @@ private:
             return block->Text();
         }
         char* stored = nameNext_;
-        if (!name.empty()) std::memcpy(stored, name.data(), name.size());
+        CopyBytes(stored, name.data(), name.size());
         nameNext_ += name.size();
         nameSpace_ -= name.size();
         return stored;

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <utility>
 
-#include "model/sametext.h"
+#include "model/shortbytes.h"
 
 namespace quorvane {
 

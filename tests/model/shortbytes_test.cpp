@@ -1,4 +1,4 @@
-#include "model/sametext.h"
+#include "model/shortbytes.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +19,16 @@ TEST(SameBytes, FindsADifferenceAtAnyPositionOfAnyLength) {
             EXPECT_FALSE(SameBytes(a.data(), b.data(), size)) << "length " << size << ", position " << i;
             b[i] = a[i];
         }
+    }
+}
+
+TEST(CopyBytes, CopiesExactlyTheBytesAskedFor) {
+    for (std::size_t size = 0; size <= 40; ++size) {
+        std::string from(size, ' ');
+        for (std::size_t i = 0; i < size; ++i) from[i] = static_cast<char>('A' + i % 26);
+        std::string to(size + 2, '#');
+        CopyBytes(&to[1], from.data(), size);
+        EXPECT_EQ(to, '#' + from + '#') << "length " << size;
     }
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Equality of two texts of the same, usually short, length without a library call.
+// Comparing and copying the short byte runs of names and codes without a library call.
 
 #include <cstddef>
 #include <cstdint>
@@ -28,6 +28,29 @@ inline bool SameBytes(const char* a, const char* b, std::size_t size) {
     }
     if (size == 0) return true;
     return a[0] == b[0] && a[size / 2] == b[size / 2] && a[size - 1] == b[size - 1];
+}
+
+// `size` bytes from `from` to `to`, which do not overlap.
+inline void CopyBytes(char* to, const char* from, std::size_t size) {
+    if (size > 16) {
+        std::memcpy(to, from, size);
+    } else if (size >= 8) {
+        uint64_t first, last;
+        std::memcpy(&first, from, 8);
+        std::memcpy(&last, from + size - 8, 8);
+        std::memcpy(to, &first, 8);
+        std::memcpy(to + size - 8, &last, 8);
+    } else if (size >= 4) {
+        uint32_t first, last;
+        std::memcpy(&first, from, 4);
+        std::memcpy(&last, from + size - 4, 4);
+        std::memcpy(to, &first, 4);
+        std::memcpy(to + size - 4, &last, 4);
+    } else if (size > 0) {
+        to[0] = from[0];
+        to[size / 2] = from[size / 2];
+        to[size - 1] = from[size - 1];
+    }
 }
 
 }  // namespace quorvane
