@@ -1,7 +1,6 @@
 #pragma once
 // Small helpers the grouping stages share: the trigger items, trigger matching, ranks and the error-HRG test.
 
-#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,11 +12,9 @@
 
 namespace quorvane {
 
-// "GateTriggerPos": the trigger's 0-based position in decimal, written without a temporary string.
+// "GateTriggerPos": the trigger's 0-based position in decimal.
 inline void SetTriggerPos(ItemRecord& record, std::size_t position) {
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, position).ptr;
-    record.Item("GateTriggerPos").assign(digits, end);
+    record.Item("GateTriggerPos") = std::to_string(position);
 }
 
 // Names the array element that rules relative to the trigger read ("GateTriggerField", "GateTriggerPos").

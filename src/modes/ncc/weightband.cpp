@@ -32,9 +32,8 @@ std::string_view WeightBand(std::string_view weight) {
 }
 
 void BandWeight(ItemRecord& episode) {
-    const std::string* weight = episode.FindItem("PerWt");
-    if (weight == nullptr || episode.HasItem("PerWtBand")) return;
-    episode.items.emplace("PerWtBand", std::string(WeightBand(*weight)));
+    // An existing band is kept.
+    if (const std::string* weight = episode.FindItem("PerWt")) episode.items.try_emplace("PerWtBand", WeightBand(*weight));
 }
 
 }  // namespace quorvane
