@@ -31,12 +31,16 @@ repeat="--benchmark_repetitions=5 --benchmark_report_aggregates_only=true --benc
 "$build/bench/bench_prepare" --benchmark_filter='DecipherAndSplit|Prepare' $repeat >"$work/prepare.json" 2>/dev/null
 "$build/bench/bench_process" $repeat >"$work/process.json" 2>/dev/null
 
+# Each thread count runs three times, the median counts: one run of a busy machine may be off by a third.
 : >"$work/host.txt"
 threads=1
 while :; do
-    rate=$("$build/tools/quorvane" group --data "$work/national/" --threads "$threads" -q -o /dev/null \
-               "$work/requests.jsonl" 2>&1 >/dev/null | sed -n 's/.*(\([0-9]*\) records\/s).*/\1/p')
-    echo "$threads $rate" >>"$work/host.txt"
+    rates=""
+    for run in 1 2 3; do
+        rates="$rates $("$build/tools/quorvane" group --data "$work/national/" --threads "$threads" -q -o /dev/null \
+                   "$work/requests.jsonl" 2>&1 >/dev/null | sed -n 's/.*(\([0-9]*\) records\/s).*/\1/p')"
+    done
+    echo "$threads $(printf '%s\n' $rates | sort -n | sed -n 2p)" >>"$work/host.txt"
     [ "$threads" -ge "$cores" ] && break
     threads=$(( threads * 2 > cores ? cores : threads * 2 ))
 done
