@@ -58,12 +58,13 @@ private:
 };
 
 // Reader, workers and writer share bounded room: at most `maxInFlight` batches exist between being
-// read and being written, whatever order the workers finish in.
+// read and being written, whatever order the workers finish in. Four per worker: with a worker on
+// every core, one held up by the scheduler would otherwise stall the writer and then everyone.
 class Pipeline {
 public:
     Pipeline(const Plugin& plugin, InputReader& reader, Output& output, unsigned threads, size_t bufferBytes)
         : plugin_(plugin), reader_(reader), output_(output), threads_(threads), bufferBytes_(bufferBytes),
-          maxInFlight_(2 * static_cast<size_t>(threads) + 2) {}
+          maxInFlight_(4 * static_cast<size_t>(threads) + 2) {}
 
     GroupingStats Run(Progress& progress) {
         std::vector<std::thread> workers;
