@@ -5,9 +5,14 @@
 #include <rapidjson/allocators.h>
 #include <rapidjson/writer.h>
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
+
+#include "model/shortbytes.h"
 
 namespace quorvane {
 
@@ -19,9 +24,17 @@ public:
 
     ResponseSink(char* buffer, uint64_t capacity) : buffer_(buffer), capacity_(buffer == nullptr ? 0 : capacity) {}
 
+    // The count is read once: a store through char* could alias it and force a reload.
     void Put(char c) {
-        if (count_ < capacity_) buffer_[count_] = c;
-        ++count_;
+        const uint64_t count = count_;
+        if (count < capacity_) buffer_[count] = c;
+        count_ = count + 1;
+    }
+    void Append(const char* bytes, size_t length) {
+        const uint64_t count = count_;
+        if (count < capacity_ && length != 0)
+            CopyBytes(buffer_ + count, bytes, std::min<uint64_t>(length, capacity_ - count));
+        count_ = count + length;
     }
     void Flush() {}
 
@@ -62,6 +75,81 @@ class JsonWriter : private detail::WriterLevels,
                                             rapidjson::MemoryPoolAllocator<>> {
 public:
     explicit JsonWriter(ResponseSink& sink) : Writer(sink, &allocator) {}
+
+    // A response is mostly short strings with nothing to escape: each is tested a word at a time and
+    // copied whole. The others are escaped exactly as the base writer escapes them.
+    bool String(const char* text, rapidjson::SizeType length, bool = false) {
+        Prefix(rapidjson::kStringType);
+        os_->Put('"');
+        if (Plain(text, length)) os_->Append(text, length);
+        else PutEscaped(text, length);
+        os_->Put('"');
+        return EndValue(true);
+    }
+    bool Key(const char* text, rapidjson::SizeType length, bool copy = false) { return String(text, length, copy); }
+
+private:
+    static constexpr std::array<bool, 256> kEscaped = [] {
+        std::array<bool, 256> escaped{};
+        for (int c = 0; c < 0x20; ++c) escaped[c] = true;
+        escaped['"'] = escaped['\\'] = true;
+        return escaped;
+    }();
+
+    // Nonzero when one of the eight bytes is a control byte, a quote or a backslash.
+    static uint64_t Escapes(uint64_t word) {
+        constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+        auto zero = [](uint64_t x) { return (x - kOnes) & ~x & kHigh; };
+        return ((word - 0x20 * kOnes) & ~word & kHigh) | zero(word ^ ('"' * kOnes)) | zero(word ^ ('\\' * kOnes));
+    }
+    // The loads overlap at the end rather than step byte by byte, and none reads outside the text.
+    static bool Plain(const char* text, size_t length) {
+        uint64_t word;
+        if (length >= 8) {
+            uint64_t escapes = 0;
+            for (size_t i = 0; i + 8 < length; i += 8) {
+                std::memcpy(&word, text + i, 8);
+                escapes |= Escapes(word);
+            }
+            std::memcpy(&word, text + length - 8, 8);
+            return (escapes | Escapes(word)) == 0;
+        }
+        if (length >= 4) {
+            uint32_t first, last;
+            std::memcpy(&first, text, 4);
+            std::memcpy(&last, text + length - 4, 4);
+            return Escapes(uint64_t{first} << 32 | last) == 0;
+        }
+        for (size_t i = 0; i < length; ++i)
+            if (kEscaped[static_cast<unsigned char>(text[i])]) return false;
+        return true;
+    }
+
+    void PutEscaped(const char* text, size_t length) {
+        size_t run = 0;
+        for (size_t i = 0; i < length; ++i) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            if (!kEscaped[c]) continue;
+            os_->Append(text + run, i - run);
+            PutEscape(c);
+            run = i + 1;
+        }
+        os_->Append(text + run, length - run);
+    }
+
+    void PutEscape(unsigned char c) {
+        static constexpr char kShort[32] = {0, 0, 0, 0, 0, 0, 0, 0, 'b', 't', 'n', 0, 'f', 'r'};
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        os_->Put('\\');
+        if (c == '"' || c == '\\') {
+            os_->Put(static_cast<char>(c));
+        } else if (kShort[c] != 0) {
+            os_->Put(kShort[c]);
+        } else {
+            const char unicode[] = {'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
+            os_->Append(unicode, sizeof unicode);
+        }
+    }
 };
 
 // Texts go out with their length, so embedded NULs are escaped instead of ending the text.

@@ -1,8 +1,12 @@
 #include "plugin/responsesink.h"
 
 #include <gtest/gtest.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace quorvane {
 namespace {
@@ -60,5 +64,61 @@ TEST(JsonWriter, EscapesOnlyWhatJsonRequiresAndCopiesOtherBytes) {
     EXPECT_EQ(sink.Result(), static_cast<int32_t>(expected.size() + 1));
 }
 
+// The base writer, escaping a byte at a time, is the reference for JsonWriter's strings.
+std::string BaseWriterObject(const std::vector<std::string>& texts) {
+    rapidjson::StringBuffer reference;
+    rapidjson::Writer<rapidjson::StringBuffer> base(reference);
+    base.StartObject();
+    for (const std::string& text : texts) {
+        base.Key(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+        base.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+    }
+    base.EndObject();
+    return {reference.GetString(), reference.GetSize()};
+}
+
+// Writes every text as key and value; the result, and the whole buffer of `room` bytes.
+std::pair<int32_t, std::string> JsonWriterObject(const std::vector<std::string>& texts, size_t capacity, size_t room) {
+    std::string buffer(room, '#');
+    ResponseSink sink(buffer.data(), capacity);
+    JsonWriter writer(sink);
+    writer.StartObject();
+    for (const std::string& text : texts) WriteMember(writer, text, text);
+    writer.EndObject();
+    return {sink.Result(), buffer};
+}
+
+TEST(JsonWriter, EscapesEveryByteAtEveryPositionAsTheBaseWriterDoes) {
+    // Strings are tested for escapes a word at a time: one byte at each position of strings of every
+    // length up to three words, bytes that must be escaped and their neighbours that must not.
+    std::vector<std::string> texts;
+    for (const char c : {'"', '\\', '\0', '\x1f', '\n', ' ', '!', '#', '[', ']', '\x7f', '\x80', '\xff'})
+        for (size_t length = 1; length <= 24; ++length)
+            for (size_t at = 0; at < length; ++at) {
+                std::string text(length, 'a');
+                text[at] = c;
+                texts.push_back(text);
+            }
+    std::string every;
+    for (int c = 0; c < 256; ++c) every += static_cast<char>(c);
+    texts.push_back(every);
+    const std::string expected = BaseWriterObject(texts);
+    const auto [result, buffer] = JsonWriterObject(texts, expected.size(), expected.size());
+    EXPECT_EQ(result, static_cast<int32_t>(expected.size()));
+    EXPECT_EQ(buffer, expected);
+}
+
+TEST(JsonWriter, StoresThePrefixAtEveryCapacityWhereverItCutsAString) {
+    using namespace std::string_literals;
+    const std::vector<std::string> texts = {"\"\\\n"s, "abc\u0001"s, "", "\x1f"s + "plain text" + "\f", "GroupingMethodFlag"};
+    const std::string expected = BaseWriterObject(texts);
+    for (size_t capacity = 0; capacity <= expected.size() + 1; ++capacity) {
+        const auto [result, buffer] = JsonWriterObject(texts, capacity, expected.size() + 8);
+        ASSERT_EQ(result, static_cast<int32_t>(expected.size())) << "capacity " << capacity;
+        const size_t stored = std::min(capacity, expected.size());
+        ASSERT_EQ(buffer.substr(0, stored), expected.substr(0, stored)) << "capacity " << capacity;
+        ASSERT_EQ(buffer.substr(stored), std::string(buffer.size() - stored, '#')) << "capacity " << capacity;
+    }
+}
 }  // namespace
 }  // namespace quorvane
