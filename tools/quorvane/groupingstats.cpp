@@ -1,9 +1,9 @@
 #include "quorvane/groupingstats.h"
 
-#include <rapidjson/document.h>
 #include <rapidjson/reader.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <vector>
 
 namespace quorvane::host {
@@ -56,17 +56,6 @@ private:
     bool wanted_ = false;
 };
 
-const rapidjson::Value* Member(const rapidjson::Value& object, const char* name) {
-    if (!object.IsObject()) return nullptr;
-    auto it = object.FindMember(name);
-    return it == object.MemberEnd() ? nullptr : &it->value;
-}
-
-std::string_view Text(const rapidjson::Value* value) {
-    if (value == nullptr || !value->IsString()) return {};
-    return std::string_view(value->GetString(), value->GetStringLength());
-}
-
 void PrintTop(std::FILE* out, const char* title, const std::unordered_map<std::string, uint64_t>& tally) {
     if (tally.empty()) return;
     std::vector<std::pair<std::string, uint64_t>> rows(tally.begin(), tally.end());
@@ -83,7 +72,11 @@ void PrintTop(std::FILE* out, const char* title, const std::unordered_map<std::s
 
 std::string RequestGroup(const char* request) {
     GroupScanner scanner;
-    rapidjson::Reader reader;
+    // The parser copies texts onto its stack; that stack starts on this one.
+    alignas(std::max_align_t) char stackBuffer[1024];
+    rapidjson::MemoryPoolAllocator<> stackAllocator(stackBuffer, sizeof stackBuffer);
+    rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, rapidjson::MemoryPoolAllocator<>> reader(
+        &stackAllocator, 256);
     rapidjson::StringStream stream(request);
     reader.Parse(stream, scanner);
     return std::move(scanner.group);
@@ -99,33 +92,21 @@ void GroupingStats::Count(Tally& tally, std::string_view key, uint64_t times) {
 
 void GroupingStats::Add(const char* request, char* response) {
     ++records_;
-    rapidjson::Document document;
-    document.ParseInsitu(response);
-    const rapidjson::Value* success = document.HasParseError() ? nullptr : Member(document, "Success");
-    if (success == nullptr || !success->IsBool()) {
+    if (!scanner_.Scan(response) || !scanner_.success) {
         ++notRequests_;
         return;
     }
     std::string mode = RequestGroup(request);
     if (modes_.size() >= kMaxModes && modes_.count(mode) == 0) mode = kOther;
     ModeCounts& counts = modes_[mode];
-    ++(success->GetBool() ? counts.grouped : counts.ungrouped);
+    ++(*scanner_.success ? counts.grouped : counts.ungrouped);
 
-    auto countErrors = [&](const rapidjson::Value& record) {
-        const rapidjson::Value* errors = Member(record, "Errors");
-        if (errors == nullptr || !errors->IsArray()) return;
-        for (const rapidjson::Value& error : errors->GetArray()) Count(errors_, Text(Member(error, "Message")));
-    };
-    countErrors(document);
+    for (const std::string_view message : scanner_.messages) Count(errors_, message);
     // The spell's HRG where the mode writes one, else each episode's.
-    const std::string_view spellHrg = Text(Member(document, "HRG"));
-    if (!spellHrg.empty()) Count(hrgs_, spellHrg);
-    const rapidjson::Value* episodes = Member(document, "Episodes");
-    if (episodes == nullptr || !episodes->IsArray()) return;
-    for (const rapidjson::Value& episode : episodes->GetArray()) {
-        countErrors(episode);
-        const std::string_view hrg = Text(Member(episode, "HRG"));
-        if (spellHrg.empty() && !hrg.empty()) Count(hrgs_, hrg);
+    if (!scanner_.spellHrg.empty()) {
+        Count(hrgs_, scanner_.spellHrg);
+    } else {
+        for (const std::string_view hrg : scanner_.episodeHrgs) Count(hrgs_, hrg);
     }
 }
 

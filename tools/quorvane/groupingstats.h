@@ -8,6 +8,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "quorvane/responsescanner.h"
+
 namespace quorvane::host {
 
 class GroupingStats {
@@ -34,6 +36,7 @@ private:
     std::map<std::string, ModeCounts> modes_;
     Tally hrgs_;
     Tally errors_;
+    ResponseScanner scanner_;  // scratch for Add, kept for its room
 };
 
 // The text of the request's top-level "Group" member; empty when there is none.

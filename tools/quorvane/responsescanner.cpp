@@ -1,0 +1,163 @@
+#include "quorvane/responsescanner.h"
+
+#include <rapidjson/reader.h>
+
+#include <array>
+#include <cstdint>
+
+namespace quorvane::host {
+namespace {
+
+// Where the parser stands: only these levels hold anything the summary counts.
+enum class Context : uint8_t { Ignored, Root, Errors, Error, Episodes, Episode };
+// What the next value is to the summary.
+enum class Role : uint8_t {
+    None, Success, SpellHrg, RootErrors, Episodes, Message, EpisodeErrors, EpisodeHrg, ErrorElement, EpisodeElement
+};
+
+struct Frame {
+    Context context = Context::Ignored;
+    Role pending = Role::None;  // in an object: what the value after the current key is
+    uint16_t seen = 0;          // in an object: the roles of the names met so far, as bits
+    std::string_view text;      // an error's message or an episode's HRG
+};
+
+Role RoleOfName(Context context, std::string_view name) {
+    switch (context) {
+        case Context::Root:
+            if (name == "Success") return Role::Success;
+            if (name == "HRG") return Role::SpellHrg;
+            if (name == "Errors") return Role::RootErrors;
+            if (name == "Episodes") return Role::Episodes;
+            return Role::None;
+        case Context::Error:
+            return name == "Message" ? Role::Message : Role::None;
+        case Context::Episode:
+            if (name == "HRG") return Role::EpisodeHrg;
+            if (name == "Errors") return Role::EpisodeErrors;
+            return Role::None;
+        default:
+            return Role::None;
+    }
+}
+
+class Handler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Handler> {
+public:
+    explicit Handler(ResponseScanner& out) : out_(out) {}
+
+    bool Bool(bool value) {
+        Scalar(value, {}, false);
+        return true;
+    }
+    bool String(const char* text, rapidjson::SizeType length, bool) {
+        Scalar(std::nullopt, {text, length}, true);
+        return true;
+    }
+    bool Default() {
+        Scalar(std::nullopt, {}, false);
+        return true;
+    }
+    bool Key(const char* text, rapidjson::SizeType length, bool) {
+        if (Frame* frame = Top()) {
+            Role role = RoleOfName(frame->context, {text, length});
+            const auto bit = static_cast<uint16_t>(1u << static_cast<unsigned>(role));
+            if (role != Role::None && (frame->seen & bit) != 0) role = Role::None;
+            frame->seen |= bit;
+            frame->pending = role;
+        }
+        return true;
+    }
+    bool StartObject() {
+        if (depth_ == 0) return Open(Context::Root);
+        const Role role = TakeRole();
+        return Open(role == Role::ErrorElement ? Context::Error
+                    : role == Role::EpisodeElement ? Context::Episode
+                                                   : Context::Ignored);
+    }
+    bool StartArray() {
+        const Role role = TakeRole();
+        NotAnObject(role);
+        return Open(role == Role::RootErrors || role == Role::EpisodeErrors ? Context::Errors
+                    : role == Role::Episodes                               ? Context::Episodes
+                                                                           : Context::Ignored);
+    }
+    bool EndObject(rapidjson::SizeType) {
+        if (const Frame* frame = Top()) {
+            if (frame->context == Context::Error) out_.messages.push_back(frame->text);
+            if (frame->context == Context::Episode && !frame->text.empty()) out_.episodeHrgs.push_back(frame->text);
+        }
+        --depth_;
+        return true;
+    }
+    bool EndArray(rapidjson::SizeType) {
+        --depth_;
+        return true;
+    }
+
+private:
+    // Deeper levels are never tracked: nothing the summary counts lies there.
+    static constexpr size_t kTracked = 8;
+
+    Frame* Top() { return depth_ >= 1 && depth_ <= kTracked ? &frames_[depth_ - 1] : nullptr; }
+
+    Role TakeRole() {
+        Frame* frame = Top();
+        if (frame == nullptr) return Role::None;
+        switch (frame->context) {
+            case Context::Errors:
+                return Role::ErrorElement;
+            case Context::Episodes:
+                return Role::EpisodeElement;
+            case Context::Ignored:
+                return Role::None;
+            default: {
+                const Role role = frame->pending;
+                frame->pending = Role::None;
+                return role;
+            }
+        }
+    }
+
+    // An error element that is not an object still counts, with no message.
+    void NotAnObject(Role role) {
+        if (role == Role::ErrorElement) out_.messages.emplace_back();
+    }
+
+    void Scalar(std::optional<bool> flag, std::string_view text, bool isText) {
+        const Role role = TakeRole();
+        NotAnObject(role);
+        if (!isText) text = {};
+        if (role == Role::Success) out_.success = flag;
+        if (role == Role::SpellHrg) out_.spellHrg = text;
+        if (role == Role::Message || role == Role::EpisodeHrg) Top()->text = text;
+    }
+
+    bool Open(Context context) {
+        ++depth_;
+        if (Frame* frame = Top()) {
+            *frame = Frame{};
+            frame->context = context;
+        }
+        return true;
+    }
+
+    ResponseScanner& out_;
+    std::array<Frame, kTracked> frames_{};
+    size_t depth_ = 0;
+};
+
+}  // namespace
+
+bool ResponseScanner::Scan(char* response) {
+    success.reset();
+    spellHrg = {};
+    messages.clear();
+    episodeHrgs.clear();
+    Handler handler(*this);
+    rapidjson::Reader reader;
+    rapidjson::InsituStringStream stream(response);
+    reader.Parse<rapidjson::kParseInsituFlag>(stream, handler);
+    return !reader.HasParseError();
+}
+
+}  // namespace quorvane::host

@@ -1,0 +1,79 @@
+// The batch summary: what it counts from each response, including responses of unusual shapes.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "quorvane/groupingstats.h"
+
+namespace quorvane::host {
+namespace {
+
+std::string Summary(const std::vector<std::pair<std::string, std::string>>& records) {
+    GroupingStats stats;
+    for (const auto& [request, response] : records) {
+        std::string buffer = response;  // parsed in place
+        stats.Add(request.c_str(), buffer.data());
+    }
+    std::FILE* out = std::tmpfile();
+    stats.Print(out, 0);
+    std::rewind(out);
+    std::string text;
+    for (int c; (c = std::fgetc(out)) != EOF;) text += static_cast<char>(c);
+    std::fclose(out);
+    return text;
+}
+
+TEST(GroupingStats, CountsModesHrgsAndErrorsFromWhereResponsesHoldThem) {
+    const std::string apc = R"({"Group":"APC","Spell":{}})";
+    const std::string summary = Summary({
+        // The spell's HRG counts, its episodes' do not.
+        {apc, R"({"Success":true,"HRG":"AA11A","Episodes":[{"Id":"1","Success":true,"HRG":"XX99X"}]})"},
+        // No spell HRG: each episode's that is not empty; an element that is not an object counts nothing.
+        {apc, R"({"Success":true,"Episodes":[{"HRG":"EE01A"},{"HRG":"EE01A"},{"HRG":""},5]})"},
+        // Every error element counts once, by its "Message", or as no text when it has none.
+        {R"({"Group":"NAC"})", R"({"Success":false,"Errors":[{"Field":"X","Message":"first"}],)"
+                               R"("Episodes":[{"Success":false,"Errors":[{"Message":"first"},{"Field":"Y"},7]}]})"},
+        // The first of two members of a name counts.
+        {R"({"Group":"EM"})", R"({"Success":false,"Success":true,"HRG":"FF01A","HRG":"FF02A"})"},
+        // Members of those names elsewhere in the response count nothing; "Errors" that is no array neither.
+        {R"({"Group":"EM"})", R"({"Success":true,"Errors":"none","Other":{"HRG":"NO","Errors":[{"Message":"no"}]},)"
+                              R"("Episodes":[{"Sub":{"HRG":"NO","Errors":[{"Message":"no"}]}}]})"},
+        {R"({"Spell":{}})", R"({"Success":true,"HRG":"GG01A"})"},
+    });
+    EXPECT_EQ(summary,
+              "6 records in 0.00 s (0 records/s)\n"
+              "  mode          grouped    ungrouped\n"
+              "  (none)              1            0\n"
+              "  APC                 2            0\n"
+              "  EM                  1            1\n"
+              "  NAC                 0            1\n"
+              "most frequent HRGs:\n"
+              "           2  EE01A\n"
+              "           1  AA11A\n"
+              "           1  FF01A\n"
+              "           1  GG01A\n"
+              "most frequent errors:\n"
+              "           2  \n"
+              "           2  first\n");
+}
+
+TEST(GroupingStats, AnythingButAnObjectWithABooleanSuccessIsNoRequest) {
+    const std::string request = R"({"Group":"APC"})";
+    const std::string summary = Summary({
+        {request, "{}"},
+        {request, R"({"Success":"yes","HRG":"AA11A"})"},
+        {request, "[true]"},
+        {request, R"({"Success":true,"HRG":"AA11A")"},  // cut short: counts nothing it has read
+        {request, ""},
+    });
+    EXPECT_EQ(summary,
+              "5 records in 0.00 s (0 records/s)\n"
+              "  5 lines were not a grouping request (not JSON, or no \"Group\"): answered {}\n");
+}
+
+}  // namespace
+}  // namespace quorvane::host
