@@ -5,7 +5,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <exception>
 #include <map>
 #include <memory>
@@ -57,9 +56,10 @@ private:
     std::FILE* file_ = nullptr;
 };
 
-// Reader, workers and writer share bounded room: at most `maxInFlight` batches exist between being
-// read and being written, whatever order the workers finish in. Four per worker: with a worker on
-// every core, one held up by the scheduler would otherwise stall the writer and then everyone.
+// Every worker reads the next batch itself, groups it, and writes whatever is next in input order, so
+// only the workers need a core. At most `maxInFlight` batches exist between being read and being
+// written, whatever order the workers finish in: four per worker, so that one worker held up by the
+// scheduler does not stall the rest.
 class Pipeline {
 public:
     Pipeline(const Plugin& plugin, InputReader& reader, Output& output, unsigned threads, size_t bufferBytes)
@@ -68,16 +68,21 @@ public:
 
     GroupingStats Run(Progress& progress) {
         std::vector<std::thread> workers;
-        std::thread readerThread([this] { ReadAll(); });
+        running_ = threads_;
         for (unsigned i = 0; i < threads_; ++i) workers.emplace_back([this] { Work(); });
-        try {
-            WriteAll(progress);
-        } catch (...) {
-            Fail(std::current_exception());
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            while (running_ > 0) {
+                changed_.wait_for(lock, std::chrono::milliseconds(250));
+                const uint64_t records = recordsWritten_, bytes = bytesWritten_;
+                lock.unlock();
+                progress.Update(records, bytes);
+                lock.lock();
+            }
         }
-        readerThread.join();
         for (std::thread& worker : workers) worker.join();
         if (failure_) std::rethrow_exception(failure_);
+        output_.Close();
         return std::move(stats_);
     }
 
@@ -88,94 +93,75 @@ private:
         changed_.notify_all();
     }
 
-    void ReadAll() {
-        uint64_t sequence = 0;
-        try {
-            for (;; ++sequence) {
-                {
-                    std::unique_lock<std::mutex> lock(mutex_);
-                    changed_.wait(lock, [this] { return inFlight_ < maxInFlight_ || failure_; });
-                    if (failure_) break;
-                }
-                auto batch = std::make_unique<Batch>();
-                if (!reader_.Next(*batch, kBatchBytes)) break;
-                batch->sequence = sequence;
-                std::lock_guard<std::mutex> lock(mutex_);
-                ++inFlight_;
-                work_.push_back(std::move(batch));
-                changed_.notify_all();
-            }
-        } catch (...) {
-            Fail(std::current_exception());
-        }
-        std::lock_guard<std::mutex> lock(mutex_);
-        batchesRead_ = sequence;
-        readingDone_ = true;
-        changed_.notify_all();
-    }
-
     void Work() {
         GroupingStats stats;
         std::vector<char> buffer(std::max<size_t>(bufferBytes_, kMinimumBuffer));
         try {
-            for (;;) {
-                std::unique_ptr<Batch> batch;
-                {
-                    std::unique_lock<std::mutex> lock(mutex_);
-                    changed_.wait(lock, [this] { return !work_.empty() || readingDone_ || failure_; });
-                    if (failure_ || work_.empty()) break;
-                    batch = std::move(work_.front());
-                    work_.pop_front();
-                }
+            while (std::unique_ptr<Batch> batch = Read()) {
                 for (size_t i = 0; i < batch->Lines(); ++i) {
                     const std::string_view response = plugin_.Process(batch->Line(i), buffer);
                     batch->output.append(response);
                     batch->output += '\n';
                     stats.Add(batch->Line(i), buffer.data());
                 }
-                std::lock_guard<std::mutex> lock(mutex_);
-                done_.emplace(batch->sequence, std::move(batch));
-                changed_.notify_all();
+                Finish(std::move(batch));
             }
         } catch (...) {
             Fail(std::current_exception());
         }
         std::lock_guard<std::mutex> lock(mutex_);
         stats_.Merge(stats);
+        --running_;
+        changed_.notify_all();
     }
 
-    void WriteAll(Progress& progress) {
-        uint64_t next = 0;
-        uint64_t records = 0;
-        uint64_t bytes = 0;
-        for (;;) {
-            std::unique_ptr<Batch> batch;
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                changed_.wait_for(lock, std::chrono::milliseconds(250), [&] {
-                    return done_.count(next) != 0 || (readingDone_ && next == batchesRead_) || failure_;
-                });
-                if (failure_) return;
-                auto it = done_.find(next);
-                if (it != done_.end()) {
-                    batch = std::move(it->second);
-                    done_.erase(it);
-                } else if (readingDone_ && next == batchesRead_) {
-                    break;
-                }
-            }
-            if (batch) {
-                output_.Write(batch->output);
-                records += batch->Lines();
-                bytes += batch->inputBytes;
-                ++next;
-                std::lock_guard<std::mutex> lock(mutex_);
-                --inFlight_;
-                changed_.notify_all();
-            }
-            progress.Update(records, bytes);
+    // The next batch of the input, once there is room for it; null at the end or after a failure.
+    std::unique_ptr<Batch> Read() {
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            changed_.wait(lock, [this] { return inFlight_ < maxInFlight_ || failure_ || inputDone_; });
+            if (failure_ || inputDone_) return nullptr;
+            ++inFlight_;
         }
-        output_.Close();
+        auto batch = std::make_unique<Batch>();
+        bool read = false;
+        {
+            // Batches are numbered in the order they are read.
+            std::lock_guard<std::mutex> readLock(readMutex_);
+            if (!inputEnded_) {
+                read = reader_.Next(*batch, kBatchBytes);
+                inputEnded_ = !read;
+                if (read) batch->sequence = nextRead_++;
+            }
+        }
+        if (read) return batch;
+        std::lock_guard<std::mutex> lock(mutex_);
+        --inFlight_;
+        inputDone_ = true;
+        changed_.notify_all();
+        return nullptr;
+    }
+
+    // Files a grouped batch; when it is the next due and no one is writing, writes it and every batch
+    // after it that is done by then.
+    void Finish(std::unique_ptr<Batch> batch) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        done_.emplace(batch->sequence, std::move(batch));
+        if (writing_) return;  // the worker writing takes this one when its turn comes
+        writing_ = true;
+        for (auto it = done_.find(nextWrite_); it != done_.end() && !failure_; it = done_.find(nextWrite_)) {
+            const std::unique_ptr<Batch> next = std::move(it->second);
+            done_.erase(it);
+            lock.unlock();
+            output_.Write(next->output);
+            lock.lock();
+            ++nextWrite_;
+            --inFlight_;
+            recordsWritten_ += next->Lines();
+            bytesWritten_ += next->inputBytes;
+            changed_.notify_all();
+        }
+        writing_ = false;
     }
 
     const Plugin& plugin_;
@@ -185,13 +171,20 @@ private:
     const size_t bufferBytes_;
     const size_t maxInFlight_;
 
-    std::mutex mutex_;
+    std::mutex readMutex_;  // the reader, and what it has numbered
+    bool inputEnded_ = false;
+    uint64_t nextRead_ = 0;
+
+    std::mutex mutex_;  // everything below
     std::condition_variable changed_;
-    std::deque<std::unique_ptr<Batch>> work_;
     std::map<uint64_t, std::unique_ptr<Batch>> done_;
+    uint64_t nextWrite_ = 0;
+    bool writing_ = false;
     size_t inFlight_ = 0;
-    bool readingDone_ = false;
-    uint64_t batchesRead_ = 0;
+    bool inputDone_ = false;
+    unsigned running_ = 0;
+    uint64_t recordsWritten_ = 0;
+    uint64_t bytesWritten_ = 0;
     std::exception_ptr failure_;
     GroupingStats stats_;
 };
