@@ -32,8 +32,7 @@ public:
     }
     void Append(const char* bytes, size_t length) {
         const uint64_t count = count_;
-        if (count < capacity_ && length != 0)
-            CopyBytes(buffer_ + count, bytes, std::min<uint64_t>(length, capacity_ - count));
+        if (count < capacity_) CopyBytes(buffer_ + count, bytes, std::min<uint64_t>(length, capacity_ - count));
         count_ = count + length;
     }
     void Flush() {}
