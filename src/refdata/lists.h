@@ -16,16 +16,16 @@ class CodeList {
 public:
     TextMap<int32_t> codes;
 
-    bool Contains(std::string_view code) const { return Find(code) != nullptr; }
+    bool Contains(std::string_view code) const { return codes.Find(code) != nullptr; }
     // Null when the code is not a member.
-    const int32_t* Find(std::string_view code) const;
+    const int32_t* Find(std::string_view code) const { return codes.Find(code); }
 };
 
 class ValidationList {
 public:
     TextSet values;
 
-    bool Contains(std::string_view value) const;
+    bool Contains(std::string_view value) const { return values.Contains(value); }
 };
 
 using CodeListTable = boost::unordered_map<std::string, CodeList>;

@@ -40,11 +40,11 @@ const GateGroups* ReferenceData::FindGroups(std::string_view table, std::string_
 }
 
 const std::vector<RuleOutcome>* ReferenceData::FindCombination(std::string_view procedure) const {
-    return FindValue(combination, procedure);
+    return combination.Find(procedure);
 }
 
 const std::string* ReferenceData::FindCode(std::string_view hrg) const { return FindValue(code, hrg); }
 
-const GateGroups* FindGroups(const TriggerValueMap& map, std::string_view value) { return FindValue(map, value); }
+const GateGroups* FindGroups(const TriggerValueMap& map, std::string_view value) { return map.Find(value); }
 
 }  // namespace quorvane

@@ -13,7 +13,7 @@ namespace quorvane::test {
 
 inline void AddValidationList(ReferenceData& data, const std::string& name, std::initializer_list<const char*> values) {
     ValidationList& list = data.validationLists[name];
-    for (const char* value : values) list.values.emplace(value);
+    for (const char* value : values) list.values.insert(value);
 }
 
 inline const CodeList* AddCodeList(ReferenceData& data, const std::string& name,

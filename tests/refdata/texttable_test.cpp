@@ -4,70 +4,94 @@
 
 #include <cstddef>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
-
-#include "refdata/textlookup.h"
 
 namespace quorvane {
 namespace {
 
-// The hash reads the bytes of a key in words; a view must find its key whatever lies after it.
-TEST(TextMap, FindsKeysOfEveryLengthThroughViewsIntoLongerText) {
-    TextMap<std::size_t> map;
+// Keys of 0 to 40 bytes, packed and long, with NUL and high bytes where a careless packing would lose them.
+std::vector<std::string> KeysOfEveryLength() {
     std::vector<std::string> keys;
     for (std::size_t n = 0; n <= 40; ++n) {
         std::string key;
         for (std::size_t i = 0; i < n; ++i) key += static_cast<char>(i % 3 == 2 ? '\0' : 'A' + (i * 7 + n) % 26);
-        if (n == 5) key[2] = static_cast<char>(0xE9);
+        if (n == 5) key[2] = static_cast<char>(0xFF);
         keys.push_back(key);
-        map[key] = n;
     }
+    // Equal bytes, other lengths: the length is part of the key.
+    keys.push_back(std::string(3, '\0'));
+    keys.push_back(std::string(7, '\0'));
+    return keys;
+}
+
+// A key is read from a view whatever lies after it, and a change to any of its bytes is another key.
+TEST(TextMap, FindsKeysOfEveryLengthThroughViewsIntoLongerText) {
+    const std::vector<std::string> keys = KeysOfEveryLength();
+    TextMap<std::size_t> map;
+    for (std::size_t i = 0; i < keys.size(); ++i) EXPECT_TRUE(map.try_emplace(keys[i], i).second) << i;
     ASSERT_EQ(map.size(), keys.size());
-    for (const std::string& key : keys) {
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        const std::string& key = keys[k];
         for (const char* after : {"", "x", "12345678", "\xff\xff\xff\xff\xff\xff\xff\xff"}) {
             const std::string text = key + after;
-            const std::size_t* found = FindValue(map, std::string_view(text).substr(0, key.size()));
+            const std::size_t* found = map.Find(std::string_view(text).substr(0, key.size()));
             ASSERT_NE(found, nullptr) << key.size() << " followed by " << std::strlen(after);
-            EXPECT_EQ(*found, key.size());
+            EXPECT_EQ(*found, k);
         }
-        // A changed last, middle or first byte is another key.
-        for (std::size_t at : {key.size() - 1, key.size() / 2, std::size_t{0}}) {
-            if (key.empty()) break;
+        for (std::size_t at = 0; at < key.size(); ++at) {
             std::string other = key;
             other[at] = static_cast<char>(other[at] ^ 0x20);
-            EXPECT_EQ(FindValue(map, other), nullptr) << key.size() << " changed at " << at;
+            EXPECT_EQ(map.Find(other), nullptr) << key.size() << " changed at " << at;
         }
     }
 }
 
-// Code shapes of the reference data: a hash whose low bits clustered would crowd the neighbourhoods and
-// make the table grow far beyond its load factor.
-TEST(TextMap, ShortCodesKeepTheTableAtItsNormalSize) {
-    const auto diagnosis = [](std::size_t i) {
-        return std::string(1, static_cast<char>('A' + i / 900 % 26)) + std::to_string(100 + i % 900);
-    };
-    const auto hrg = [](std::size_t i) {
-        return std::string{static_cast<char>('A' + i % 26), static_cast<char>('A' + i / 26 % 26),
-                           static_cast<char>('0' + i / 676 % 10), static_cast<char>('0' + i / 6760 % 10),
-                           static_cast<char>('A' + i / 67600 % 26)};
-    };
-    const auto procedure = [](std::size_t i) { return "W" + std::to_string(i) + "+Z94" + std::to_string(i % 10); };
-    const struct {
-        const char* shape;
-        std::function<std::string(std::size_t)> code;
-        std::size_t count;
-    } cases[] = {{"diagnosis", diagnosis, 23400}, {"HRG", hrg, 70000}, {"procedure pair", procedure, 5000}};
-    for (const auto& c : cases) {
-        TextSet set;
-        for (std::size_t i = 0; i < c.count; ++i) set.insert(c.code(i));
-        ASSERT_EQ(set.size(), c.count) << c.shape;
-        std::size_t needed = 1;
-        while (static_cast<float>(needed) * set.max_load_factor() < static_cast<float>(c.count)) needed *= 2;
-        EXPECT_EQ(set.bucket_count(), needed) << c.shape;
-        EXPECT_EQ(set.overflow_size(), 0u) << c.shape;
+TEST(TextMap, InsertsOnlyAbsentKeysAndErasesWithoutLosingTheRest) {
+    TextMap<int> map;
+    EXPECT_EQ(map.Find("A1"), nullptr);
+    EXPECT_EQ(map.erase("A1"), 0u);
+    // Enough codes that many share a probe run, then every third one erased.
+    std::vector<std::string> codes;
+    for (int i = 0; i < 5000; ++i) codes.push_back("C" + std::to_string(i));
+    codes.push_back("a code longer than seven bytes");
+    for (std::size_t i = 0; i < codes.size(); ++i) map[codes[i]] = static_cast<int>(i);
+    EXPECT_FALSE(map.try_emplace(codes[7], -1).second);
+    EXPECT_EQ(*map.Find(codes[7]), 7);
+    for (std::size_t i = 0; i < codes.size(); i += 3) EXPECT_EQ(map.erase(codes[i]), 1u) << codes[i];
+    EXPECT_EQ(map.size(), codes.size() - (codes.size() + 2) / 3);
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        const int* found = map.Find(codes[i]);
+        if (i % 3 == 0) {
+            EXPECT_EQ(found, nullptr) << codes[i];
+        } else {
+            ASSERT_NE(found, nullptr) << codes[i];
+            EXPECT_EQ(*found, static_cast<int>(i));
+        }
     }
+    // An erased key comes back empty, and a copy stands on its own.
+    EXPECT_EQ(map[codes[0]], 0);
+    TextMap<int> copy = map;
+    copy["C1"] = 99;
+    EXPECT_EQ(*map.Find("C1"), 1);
+    std::size_t visited = 0;
+    copy.ForEachValue([&visited](int) { ++visited; });
+    EXPECT_EQ(visited, copy.size());
+    map.clear();
+    EXPECT_EQ(map.size(), 0u);
+    EXPECT_EQ(map.Find("C1"), nullptr);
+    map["C1"] = 2;
+    EXPECT_EQ(*map.Find("C1"), 2);
+}
+
+TEST(TextSet, HoldsItsMembersOnly) {
+    TextSet set{"1", "2", "", "REPLACED"};
+    EXPECT_FALSE(set.insert("2"));
+    EXPECT_EQ(set.size(), 4u);
+    for (const char* member : {"1", "2", "", "REPLACED"}) EXPECT_TRUE(set.Contains(member)) << member;
+    for (const char* other : {"3", "12", " ", "REPLACE", "REPLACEDX"}) EXPECT_FALSE(set.Contains(other)) << other;
+    EXPECT_EQ(set.erase("REPLACED"), 1u);
+    EXPECT_FALSE(set.Contains("REPLACED"));
 }
 
 }  // namespace

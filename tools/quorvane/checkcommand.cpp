@@ -32,12 +32,14 @@ std::vector<std::string> TableContents(const ReferenceData& data) {
         fields += table.second.size();
         for (const auto& field : table.second) {
             triggerValues += field.second.size();
-            for (const auto& value : field.second)
-                for (const GateGroup& group : value.second) outcomes += group.outcomes.size();
+            field.second.ForEachValue([&outcomes](const GateGroups& groups) {
+                for (const GateGroup& group : groups) outcomes += group.outcomes.size();
+            });
         }
     }
     size_t combinations = 0;
-    for (const auto& entry : data.combination) combinations += entry.second.size();
+    data.combination.ForEachValue(
+        [&combinations](const std::vector<RuleOutcome>& outcomes) { combinations += outcomes.size(); });
     return {
         Count(data.validationLists.size(), "validation list", "validation lists") + ", " +
             Count(values, "value", "values"),

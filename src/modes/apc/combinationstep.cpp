@@ -18,10 +18,10 @@ bool CombinationStep::Apply(ItemRecord& record) const {
     TextList& procedures = record.Array("Procedure");
     record.Item("GateTriggerField") = "Procedure";
     for (std::size_t b = 0; b < procedures.size(); ++b) {
-        const auto entry = combination_->find(procedures[b]);
-        if (entry == combination_->end()) continue;
+        const std::vector<RuleOutcome>* outcomes = combination_->Find(procedures[b]);
+        if (outcomes == nullptr) continue;
         SetTriggerPos(record, b);
-        for (const RuleOutcome& outcome : entry->second) {
+        for (const RuleOutcome& outcome : *outcomes) {
             if (!EvaluateRule(*approachSite_, record, outcome.rule, false)) continue;
             MarkSet marks(procedures.size());
             deleteLogic_->MarkByRule(b, outcome.rule, procedures, marks, false);

@@ -41,9 +41,9 @@ inline std::size_t HighestRanked(const TextList& codes, const CodeList& ranks) {
 // The outcome that the gate groups of `value` give; none when the value has no entry.
 inline OutcomeRef MatchTrigger(const ApproachSiteLists& approachSite, ItemRecord& record,
                                const TriggerValueMap& triggers, std::string_view value, bool useDgvp) {
-    const auto entry = triggers.find(value);
-    if (entry == triggers.end()) return OutcomeRef();
-    return FindOutcome(approachSite, record, entry->second, useDgvp);
+    const GateGroups* groups = triggers.Find(value);
+    if (groups == nullptr) return OutcomeRef();
+    return FindOutcome(approachSite, record, *groups, useDgvp);
 }
 
 // Outputs of the reference tables that begin with "U" are error HRGs.
