@@ -35,6 +35,14 @@ public:
         if (count < capacity_) CopyBytes(buffer_ + count, bytes, std::min<uint64_t>(length, capacity_ - count));
         count_ = count + length;
     }
+    // Where `length` more bytes go when all of them fit, counted as written; null, with nothing
+    // counted, when they do not.
+    char* Claim(size_t length) {
+        const uint64_t count = count_;
+        if (count > capacity_ || capacity_ - count < length) return nullptr;
+        count_ = count + length;
+        return buffer_ + count;
+    }
     void Flush() {}
 
     // After the outermost value: a NUL after the text when it fits, else over the last byte.
@@ -86,6 +94,30 @@ public:
         return EndValue(true);
     }
     bool Key(const char* text, rapidjson::SizeType length, bool copy = false) { return String(text, length, copy); }
+
+    // A member of the object being written. When neither part needs escaping and the whole member
+    // fits, it goes out in one piece; otherwise as a key and a string, to the same bytes.
+    void Member(std::string_view key, std::string_view text) {
+        if (!level_stack_.Empty() && Plain(key.data(), key.size()) && Plain(text.data(), text.size())) {
+            Level* level = level_stack_.template Top<Level>();
+            const bool first = level->valueCount == 0;
+            // "key":"text", after a comma unless it is the first member.
+            if (char* out = os_->Claim(key.size() + text.size() + (first ? 5 : 6))) {
+                if (!first) *out++ = ',';
+                *out++ = '"';
+                CopyBytes(out, key.data(), key.size());
+                out += key.size();
+                std::memcpy(out, "\":\"", 3);
+                out += 3;
+                CopyBytes(out, text.data(), text.size());
+                out[text.size()] = '"';
+                level->valueCount += 2;
+                return;
+            }
+        }
+        Key(key.data(), static_cast<rapidjson::SizeType>(key.size()));
+        String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+    }
 
 private:
     static constexpr std::array<bool, 256> kEscaped = [] {
@@ -158,9 +190,6 @@ inline void WriteText(JsonWriter& writer, std::string_view text) {
 inline void WriteKey(JsonWriter& writer, std::string_view key) {
     writer.Key(key.data(), static_cast<rapidjson::SizeType>(key.size()));
 }
-inline void WriteMember(JsonWriter& writer, std::string_view key, std::string_view text) {
-    WriteKey(writer, key);
-    WriteText(writer, text);
-}
+inline void WriteMember(JsonWriter& writer, std::string_view key, std::string_view text) { writer.Member(key, text); }
 
 }  // namespace quorvane

@@ -110,7 +110,9 @@ TEST(JsonWriter, EscapesEveryByteAtEveryPositionAsTheBaseWriterDoes) {
 
 TEST(JsonWriter, StoresThePrefixAtEveryCapacityWhereverItCutsAString) {
     using namespace std::string_literals;
-    const std::vector<std::string> texts = {"\"\\\n"s, "abc\u0001"s, "", "\x1f"s + "plain text" + "\f", "GroupingMethodFlag"};
+    // Plain members go out whole when they fit: the first one (no comma), one between escaped ones, the last.
+    const std::vector<std::string> texts = {"Id", "\"\\\n"s, "abc\u0001"s, "", "\x1f"s + "plain text" + "\f",
+                                            "GroupingMethodFlag"};
     const std::string expected = BaseWriterObject(texts);
     for (size_t capacity = 0; capacity <= expected.size() + 1; ++capacity) {
         const auto [result, buffer] = JsonWriterObject(texts, capacity, expected.size() + 8);
