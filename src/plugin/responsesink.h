@@ -119,6 +119,47 @@ public:
         String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
     }
 
+    // A member whose value is an array of texts, in one piece on the same terms.
+    template <class Texts>
+    void ArrayMember(std::string_view key, const Texts& texts) {
+        if (!level_stack_.Empty() && Plain(key.data(), key.size())) {
+            Level* level = level_stack_.template Top<Level>();
+            const bool first = level->valueCount == 0;
+            // "key":["a","b"], after a comma unless it is the first member.
+            size_t length = key.size() + (first ? 5 : 6) + (texts.empty() ? 0 : texts.size() * 3 - 1);
+            bool plain = true;
+            for (const auto& text : texts) {
+                length += text.size();
+                if (!(plain = Plain(text.data(), text.size()))) break;
+            }
+            char* out = plain ? os_->Claim(length) : nullptr;
+            if (out != nullptr) {
+                if (!first) *out++ = ',';
+                *out++ = '"';
+                CopyBytes(out, key.data(), key.size());
+                out += key.size();
+                std::memcpy(out, "\":[", 3);
+                out += 3;
+                bool firstText = true;
+                for (const auto& text : texts) {
+                    if (!firstText) *out++ = ',';
+                    firstText = false;
+                    *out++ = '"';
+                    CopyBytes(out, text.data(), text.size());
+                    out += text.size();
+                    *out++ = '"';
+                }
+                *out = ']';
+                level->valueCount += 2;
+                return;
+            }
+        }
+        Key(key.data(), static_cast<rapidjson::SizeType>(key.size()));
+        StartArray();
+        for (const auto& text : texts) String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+        EndArray();
+    }
+
 private:
     static constexpr std::array<bool, 256> kEscaped = [] {
         std::array<bool, 256> escaped{};

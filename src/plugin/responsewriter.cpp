@@ -14,12 +14,7 @@ void WriteItem(JsonWriter& writer, const ItemRecord& record, std::string_view na
             if (const std::string* value = record.FindItem(name, hash)) WriteMember(writer, name, *value);
             break;
         case ItemKind::Array:
-            if (const TextList* values = record.FindArray(name, hash)) {
-                WriteKey(writer, name);
-                writer.StartArray();
-                for (const std::string& value : *values) WriteText(writer, value);
-                writer.EndArray();
-            }
+            if (const TextList* values = record.FindArray(name, hash)) writer.ArrayMember(name, *values);
             break;
         case ItemKind::Unknown:
             break;

@@ -122,5 +122,34 @@ TEST(JsonWriter, StoresThePrefixAtEveryCapacityWhereverItCutsAString) {
         ASSERT_EQ(buffer.substr(stored), std::string(buffer.size() - stored, '#')) << "capacity " << capacity;
     }
 }
+TEST(JsonWriter, WritesArrayMembersAsTheBaseWriterDoesAtEveryCapacity) {
+    using namespace std::string_literals;
+    const std::vector<std::pair<std::string, std::vector<std::string>>> members = {
+        {"Diagnosis", {"A01", "B2"}}, {"Empty", {}}, {"One", {""}}, {"Escaped", {"ok", "tab\t"s}}, {"Last", {"Z"}}};
+    rapidjson::StringBuffer reference;
+    rapidjson::Writer<rapidjson::StringBuffer> base(reference);
+    base.StartObject();
+    for (const auto& [key, texts] : members) {
+        base.Key(key.data(), static_cast<rapidjson::SizeType>(key.size()));
+        base.StartArray();
+        for (const std::string& text : texts) base.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+        base.EndArray();
+    }
+    base.EndObject();
+    const std::string expected(reference.GetString(), reference.GetSize());
+    for (size_t capacity = 0; capacity <= expected.size() + 1; ++capacity) {
+        std::string buffer(expected.size() + 8, '#');
+        ResponseSink sink(buffer.data(), capacity);
+        JsonWriter writer(sink);
+        writer.StartObject();
+        for (const auto& [key, texts] : members) writer.ArrayMember(key, texts);
+        writer.EndObject();
+        ASSERT_EQ(sink.Result(), static_cast<int32_t>(expected.size())) << "capacity " << capacity;
+        const size_t stored = std::min(capacity, expected.size());
+        ASSERT_EQ(buffer.substr(0, stored), expected.substr(0, stored)) << "capacity " << capacity;
+        ASSERT_EQ(buffer.substr(stored), std::string(buffer.size() - stored, '#')) << "capacity " << capacity;
+    }
+}
+
 }  // namespace
 }  // namespace quorvane
