@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "model/messages.h"
+#include "model/shortbytes.h"
 #include "model/requestmemory.h"
 #include "plugin/requestreader.h"
 #include "plugin/responsesink.h"
@@ -37,13 +38,33 @@ int32_t WriteEmptyObject(char* buffer, uint64_t capacity) {
 using RequestDocument =
     rapidjson::GenericDocument<rapidjson::UTF8<>, rapidjson::MemoryPoolAllocator<>, rapidjson::MemoryPoolAllocator<>>;
 
-const rapidjson::Value* FindMember(const rapidjson::Value& object, const char* name) {
-    auto it = object.FindMember(name);
-    return it == object.MemberEnd() ? nullptr : &it->value;
+// The members of the request's root that the protocol reads, each the first of its name; found in
+// one pass over the root.
+struct RootMembers {
+    const rapidjson::Value* group = nullptr;
+    const rapidjson::Value* spell = nullptr;
+    const rapidjson::Value* extraSpellItems = nullptr;
+    const rapidjson::Value* extraEpisodeItems = nullptr;
+};
+
+bool Named(const rapidjson::Value& name, std::string_view text) {
+    return name.GetStringLength() == text.size() && SameBytes(name.GetString(), text.data(), text.size());
 }
 
-const rapidjson::Value* FindArray(const rapidjson::Value& object, const char* name) {
-    const rapidjson::Value* value = FindMember(object, name);
+RootMembers FindRootMembers(const rapidjson::Value& root) {
+    RootMembers found;
+    for (const auto& member : root.GetObject()) {
+        const rapidjson::Value** slot = Named(member.name, "Group")               ? &found.group
+                                        : Named(member.name, "Spell")             ? &found.spell
+                                        : Named(member.name, "ExtraSpellItems")   ? &found.extraSpellItems
+                                        : Named(member.name, "ExtraEpisodeItems") ? &found.extraEpisodeItems
+                                                                                  : nullptr;
+        if (slot != nullptr && *slot == nullptr) *slot = &member.value;
+    }
+    return found;
+}
+
+const rapidjson::Value* ArrayOrNull(const rapidjson::Value* value) {
     return value != nullptr && value->IsArray() ? value : nullptr;
 }
 
@@ -71,7 +92,8 @@ int32_t Respond(const ModeRegistry& registry, const char* request, char* buffer,
     document.Parse<rapidjson::kParseIterativeFlag>(request);
     // A root that is not an object, or a "Group" that is not a text, names no request at all.
     if (document.HasParseError() || !document.IsObject()) return WriteEmptyObject(buffer, capacity);
-    const rapidjson::Value* group = FindMember(document, "Group");
+    const RootMembers root = FindRootMembers(document);
+    const rapidjson::Value* group = root.group;
     if (group == nullptr || !group->IsString()) return WriteEmptyObject(buffer, capacity);
 
     // "MaxErrors" is accepted and limits nothing.
@@ -82,8 +104,7 @@ int32_t Respond(const ModeRegistry& registry, const char* request, char* buffer,
     RequestMemoryScope recordMemory(recordBuffer, sizeof recordBuffer);
     Spell spell;
     // A missing "Spell", or one that is not an object, is an empty spell.
-    if (const rapidjson::Value* spellObject = FindMember(document, "Spell"); spellObject && spellObject->IsObject())
-        ReadSpell(*spellObject, spell);
+    if (root.spell != nullptr && root.spell->IsObject()) ReadSpell(*root.spell, spell);
 
     ResponseItems items;
     bool grouped = false;
@@ -92,8 +113,8 @@ int32_t Respond(const ModeRegistry& registry, const char* request, char* buffer,
     } else {
         items.spellFields = mode->GetOutputSpellFields();
         items.episodeFields = mode->GetOutputEpisodeFields();
-        items.extraSpellItems = FindArray(document, "ExtraSpellItems");
-        items.extraEpisodeItems = FindArray(document, "ExtraEpisodeItems");
+        items.extraSpellItems = ArrayOrNull(root.extraSpellItems);
+        items.extraEpisodeItems = ArrayOrNull(root.extraEpisodeItems);
         grouped = Group(*mode, spell);
         if (!grouped) spell.AddError(PluginError(kInternalError));
     }

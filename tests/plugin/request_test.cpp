@@ -127,6 +127,21 @@ TEST_F(ProcessRequestTest, SpellThatIsMissingOrNotAnObjectIsEmpty) {
         EXPECT_EQ(Call(registry, request).text, R"({"Success":true,"Episodes":[]})") << request;
 }
 
+// Only the first member of a name counts, whatever comes after it; names that merely begin alike are others.
+TEST_F(ProcessRequestTest, TheFirstOfARepeatedRootMemberCounts) {
+    apc.group = [](Spell& spell) {
+        spell.success = true;
+        return true;
+    };
+    EXPECT_EQ(Call(registry, R"({"Groups":"NAC","Group":"APC","Group":"NAC","Spell":{"Id":"a","EpiDur":"5"},
+        "Spell":{"Id":"b"},"ExtraSpellItems":"EpiDur","ExtraSpellItems":["EpiDur"]})").text,
+              R"({"Success":true,"Id":"a","Id":"a","Episodes":[]})");
+    EXPECT_EQ(Call(registry, R"({"Group":"APC","Spell":{"Id":"a","EpiDur":"5"},"ExtraSpellItems":["EpiDur"],
+        "ExtraSpellItems":"EpiDur"})").text,
+              R"({"Success":true,"Id":"a","Id":"a","EpiDur":"5","Episodes":[]})");
+    EXPECT_EQ(Call(registry, R"({"Group":7,"Group":"APC"})").text, "{}");
+}
+
 TEST_F(ProcessRequestTest, GroupedSpellWritesOutputAndExtraItemsInOrder) {
     apc.group = [](Spell& spell) {
         spell.success = true;
