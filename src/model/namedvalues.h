@@ -14,6 +14,7 @@
 #include <new>
 #include <stdexcept>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "model/requestmemory.h"
@@ -217,7 +218,7 @@ private:
         if (count_ == UINT32_MAX / 4 || name.size() > UINT32_MAX) throw std::length_error("too many items");
         if (chunkSpace_ == 0) AddChunk(last_ == nullptr ? uint32_t{1} << FirstChunkBits : 2 * last_->capacity);
         const char* stored = StoreName(name);
-        Entry* entry = new (next_) Entry{stored, static_cast<uint32_t>(name.size()), hash, true, T(std::forward<Args>(args)...)};
+        Entry* entry = new (next_) Entry{stored, static_cast<uint32_t>(name.size()), hash, true, Make(std::forward<Args>(args)...)};
         ++next_;
         --chunkSpace_;
         ++count_;
@@ -228,6 +229,15 @@ private:
         else
             Place(hash, entry);
         return *entry;
+    }
+
+    // A value that allocates through a memory resource takes the store's own.
+    template <class... Args>
+    T Make(Args&&... args) {
+        if constexpr (std::uses_allocator_v<T, std::pmr::polymorphic_allocator<std::byte>>)
+            return T(std::forward<Args>(args)..., std::pmr::polymorphic_allocator<std::byte>(memory_));
+        else
+            return T(std::forward<Args>(args)...);
     }
 
     void Place(uint32_t hash, Entry* entry) {

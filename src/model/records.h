@@ -2,6 +2,7 @@
 // The records every mode reads and writes: data items as texts, a success flag and errors.
 
 #include <cstdint>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,7 +12,9 @@
 
 namespace quorvane {
 
-using TextList = std::vector<std::string>;
+// A record's arrays take their room from the memory the record was made in (see requestmemory.h); a
+// copy takes it from the heap. Two arrays swap only when they share their memory.
+using TextList = std::pmr::vector<std::string>;
 
 // A record holds a few dozen single items but only a few arrays.
 using ItemMap = NamedValues<std::string, 5>;

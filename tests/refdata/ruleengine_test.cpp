@@ -79,7 +79,7 @@ TEST_F(RuleEngineTest, SingleItemIsLookedUpWithoutInsertion) {
 
 TEST_F(RuleEngineTest, WindowLimitsTheArrayPositionsTested) {
     struct Case {
-        std::vector<std::string> procedures;
+        TextList procedures;
         int32_t from;
         int32_t to;
         bool expected;
@@ -100,7 +100,7 @@ TEST_F(RuleEngineTest, WindowLimitsTheArrayPositionsTested) {
 
 TEST_F(RuleEngineTest, DominantProcedureIsPassedOverOnceInProcedureWindows) {
     struct Case {
-        std::vector<std::string> procedures;
+        TextList procedures;
         bool useDgvp;
         bool expected;
     };
@@ -132,8 +132,8 @@ TEST_F(RuleEngineTest, DominantProcedureIsReadByAccessOnlyWhenTheArrayIsPresent)
 
 TEST_F(RuleEngineTest, AllKindAlsoSearchesTheOldArrayWithAFreshExclusion) {
     struct Case {
-        std::vector<std::string> current;
-        std::vector<std::string> old;
+        TextList current;
+        TextList old;
         bool useDgvp;
         bool expected;
     };
@@ -159,7 +159,7 @@ TEST_F(RuleEngineTest, AllKindAlsoSearchesTheOldArrayWithAFreshExclusion) {
 TEST_F(RuleEngineTest, SumsCompareTheWindowTotalWithTheThreshold) {
     struct Case {
         RuleKind kind;
-        std::vector<std::string> procedures;
+        TextList procedures;
         int32_t from;
         int32_t to;
         int16_t threshold;
@@ -191,7 +191,7 @@ TEST_F(RuleEngineTest, SumsCompareTheWindowTotalWithTheThreshold) {
 
 TEST_F(RuleEngineTest, RelativeKindScansPastTheTriggerOverApproachAndSiteCodes) {
     struct Case {
-        std::vector<std::string> procedures;
+        TextList procedures;
         const char* position;
         bool expected;
     };
@@ -263,7 +263,7 @@ TEST_F(RuleEngineTest, TriggerPositionMustBeA32BitNumber) {
 
 TEST_F(RuleEngineTest, NestedScanCountsDistinctLevelsOfOneRun) {
     struct Case {
-        std::vector<std::string> procedures;
+        TextList procedures;
         int16_t threshold;
         bool expected;
     };
@@ -307,7 +307,7 @@ TEST_F(RuleEngineTest, NestedScanHonoursTheWindow) {
 
 TEST_F(RuleEngineTest, NestedScanWithDominantProcedurePassesOverItOnceWhileIdle) {
     struct Case {
-        std::vector<std::string> procedures;
+        TextList procedures;
         int16_t threshold;
         bool expected;
     };

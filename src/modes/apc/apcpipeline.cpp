@@ -126,7 +126,8 @@ bool APCProcessor::SpellValid(Spell& spell) const {
 
 void APCProcessor::ApplyBpOnReceivedProcedures(ItemRecord& record) const {
     TextList& procedures = record.Array("Procedure");
-    TextList grouped;
+    // Only arrays of the same memory may swap.
+    TextList grouped(procedures.get_allocator());
     grouped.swap(procedures);
     procedures = record.Array("ProcedureOld");
     prepared_.bp.Apply(record);
