@@ -56,13 +56,13 @@ class Episode : public ItemRecord {};
 
 class Spell : public ItemRecord {
 public:
-    Spell() = default;
+    Spell() : episodes(RecordMemory()) {}
     Spell(const Spell&) = delete;
     Spell& operator=(const Spell&) = delete;
 
     // Where the response takes the spell-level output items from.
     ItemRecord* outputRecord = this;
-    std::vector<Episode> episodes;
+    std::pmr::vector<Episode> episodes;
     // Filled by APC while it gathers the spell's procedures: element i came from episodeRefs[i].
     std::vector<Episode*> episodeRefs;
 };

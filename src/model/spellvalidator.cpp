@@ -31,7 +31,7 @@ int32_t NumberOf(Episode& episode, std::string_view name) { return PrefixInt(epi
 
 bool SpellValidator::ValidateSpell(Spell& spell) const {
     bool ok = true;
-    std::vector<Episode>& episodes = spell.episodes;
+    auto& episodes = spell.episodes;
     if (episodes.empty() || episodes.size() > kMaxEpisodes) {
         ok = false;
         AddEpisodeError(spell, {}, MessageCode::TooManyEpisodes);

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -76,7 +77,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(processor.Prepare(data)); }
 
     Spell& Group(std::vector<Episode> episodes) {
-        spell.episodes = std::move(episodes);
+        spell.episodes.assign(std::make_move_iterator(episodes.begin()), std::make_move_iterator(episodes.end()));
         EXPECT_TRUE(processor.GroupSpell(spell));
         return spell;
     }

@@ -94,7 +94,7 @@ TEST_F(ProcessRequestTest, SpellMembersBecomeItemsAndEpisodes) {
     apc.group = [&](Spell& spell) {
         items = spell.items;
         arrays = spell.arrayItems;
-        episodes = spell.episodes;
+        episodes.assign(spell.episodes.begin(), spell.episodes.end());
         return true;
     };
     Call(registry, R"({"Group":"APC","Spell":{
