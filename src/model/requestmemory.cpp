@@ -1,17 +1,57 @@
 #include "model/requestmemory.h"
 
+#include <cstdint>
+#include <new>
+
 namespace quorvane {
 namespace {
 
 // A plain pointer: no thread-exit cleanup, and null between requests.
 thread_local std::pmr::memory_resource* current = nullptr;
 
+constexpr size_t kFirstBlockSize = 64 * 1024;
+
 }  // namespace
 
 std::pmr::memory_resource* RecordMemory() { return current != nullptr ? current : std::pmr::new_delete_resource(); }
 
-RequestMemoryScope::RequestMemoryScope(void* buffer, size_t size)
-    : memory_(buffer, size, std::pmr::new_delete_resource()), outer_(current) {
+RequestArena::RequestArena(void* buffer, size_t size)
+    : next_(static_cast<char*>(buffer)), end_(static_cast<char*>(buffer) + size), nextBlockSize_(kFirstBlockSize) {}
+
+RequestArena::~RequestArena() {
+    while (blocks_ != nullptr) {
+        Block* previous = blocks_->previous;
+        ::operator delete(blocks_);
+        blocks_ = previous;
+    }
+}
+
+void* RequestArena::do_allocate(size_t bytes, size_t alignment) {
+    for (;;) {
+        const uintptr_t at = (reinterpret_cast<uintptr_t>(next_) + (alignment - 1)) & ~uintptr_t{alignment - 1};
+        const auto end = reinterpret_cast<uintptr_t>(end_);
+        if (at <= end && bytes <= end - at) {
+            next_ = reinterpret_cast<char*>(at + bytes);
+            return reinterpret_cast<void*>(at);
+        }
+        AddBlock(bytes, alignment);
+    }
+}
+
+void RequestArena::AddBlock(size_t bytes, size_t alignment) {
+    // Room for the header and the worst alignment of the first allocation.
+    const size_t overhead = sizeof(Block) + alignment;
+    if (bytes > SIZE_MAX / 2 - overhead) throw std::bad_alloc();
+    while (nextBlockSize_ < bytes + overhead) nextBlockSize_ *= 2;
+    auto* block = static_cast<Block*>(::operator new(nextBlockSize_));
+    block->previous = blocks_;
+    blocks_ = block;
+    next_ = reinterpret_cast<char*>(block + 1);
+    end_ = reinterpret_cast<char*>(block) + nextBlockSize_;
+    if (nextBlockSize_ <= SIZE_MAX / 2) nextBlockSize_ *= 2;
+}
+
+RequestMemoryScope::RequestMemoryScope(void* buffer, size_t size) : memory_(buffer, size), outer_(current) {
     current = &memory_;
 }
 

@@ -13,6 +13,31 @@ namespace quorvane {
 // Where records allocate now: the open scope's memory, else the heap.
 std::pmr::memory_resource* RecordMemory();
 
+// Bump allocation over a caller's buffer, then over heap blocks each twice the size of the last;
+// nothing is given back before the arena ends.
+class RequestArena final : public std::pmr::memory_resource {
+public:
+    RequestArena(void* buffer, size_t size);
+    ~RequestArena() override;
+    RequestArena(const RequestArena&) = delete;
+    RequestArena& operator=(const RequestArena&) = delete;
+
+private:
+    struct Block {
+        Block* previous;
+    };
+
+    void* do_allocate(size_t bytes, size_t alignment) override;
+    void do_deallocate(void*, size_t, size_t) override {}
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+    void AddBlock(size_t bytes, size_t alignment);
+
+    char* next_;
+    char* end_;
+    Block* blocks_ = nullptr;
+    size_t nextBlockSize_;
+};
+
 class RequestMemoryScope {
 public:
     // `buffer` serves first; more comes from the heap when it is used up.
@@ -22,7 +47,7 @@ public:
     RequestMemoryScope& operator=(const RequestMemoryScope&) = delete;
 
 private:
-    std::pmr::monotonic_buffer_resource memory_;
+    RequestArena memory_;
     std::pmr::memory_resource* outer_;
 };
 

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "model/records.h"
 
@@ -56,6 +59,30 @@ TEST(RequestMemory, ARecordKeepsTheMemoryItWasMadeWith) {
     EXPECT_EQ(*assigned.FindItem("Inside"), "2");
     EXPECT_EQ(*assigned.FindItem("Item199"), "199");
     EXPECT_EQ(assigned.items.size(), 202u);
+}
+
+// Every piece is aligned as asked and none overlaps another, from the buffer first, then from blocks
+// of the heap as large as the largest piece needs.
+TEST(RequestArena, GivesAlignedPiecesThatDoNotOverlap) {
+    alignas(64) char buffer[256];
+    RequestArena arena(buffer, sizeof buffer);
+    struct Piece {
+        unsigned char* at;
+        size_t size;
+        unsigned char fill;
+    };
+    std::vector<Piece> pieces;
+    for (size_t size : {size_t{1}, size_t{3}, size_t{8}, size_t{100}, size_t{5000}, size_t{70000}, size_t{1} << 20})
+        for (size_t alignment : {size_t{1}, size_t{8}, size_t{16}, size_t{64}}) {
+            auto* at = static_cast<unsigned char*>(arena.allocate(size, alignment));
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(at) % alignment, 0u) << size << " aligned to " << alignment;
+            const auto fill = static_cast<unsigned char>(pieces.size());
+            std::memset(at, fill, size);
+            pieces.push_back({at, size, fill});
+        }
+    EXPECT_EQ(pieces.front().at, reinterpret_cast<unsigned char*>(buffer));
+    for (const Piece& piece : pieces)
+        for (size_t i = 0; i < piece.size; ++i) ASSERT_EQ(piece.at[i], piece.fill) << piece.size << " at " << i;
 }
 
 }  // namespace
