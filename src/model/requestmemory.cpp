@@ -27,15 +27,17 @@ RequestArena::~RequestArena() {
 }
 
 void* RequestArena::do_allocate(size_t bytes, size_t alignment) {
-    for (;;) {
-        const uintptr_t at = (reinterpret_cast<uintptr_t>(next_) + (alignment - 1)) & ~uintptr_t{alignment - 1};
-        const auto end = reinterpret_cast<uintptr_t>(end_);
-        if (at <= end && bytes <= end - at) {
-            next_ = reinterpret_cast<char*>(at + bytes);
-            return reinterpret_cast<void*>(at);
-        }
-        AddBlock(bytes, alignment);
-    }
+    if (void* at = Bump(bytes, alignment)) return at;
+    AddBlock(bytes, alignment);
+    return Bump(bytes, alignment);
+}
+
+void* RequestArena::Bump(size_t bytes, size_t alignment) {
+    const uintptr_t at = (reinterpret_cast<uintptr_t>(next_) + (alignment - 1)) & ~uintptr_t{alignment - 1};
+    const auto end = reinterpret_cast<uintptr_t>(end_);
+    if (at > end || bytes > end - at) return nullptr;
+    next_ = reinterpret_cast<char*>(at + bytes);
+    return reinterpret_cast<void*>(at);
 }
 
 void RequestArena::AddBlock(size_t bytes, size_t alignment) {

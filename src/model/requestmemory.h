@@ -30,6 +30,8 @@ private:
     void* do_allocate(size_t bytes, size_t alignment) override;
     void do_deallocate(void*, size_t, size_t) override {}
     bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+    // Null when the current buffer or block has no room for the piece.
+    void* Bump(size_t bytes, size_t alignment);
     void AddBlock(size_t bytes, size_t alignment);
 
     char* next_;
