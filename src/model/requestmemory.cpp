@@ -28,8 +28,7 @@ RequestArena::~RequestArena() {
 
 void* RequestArena::do_allocate(size_t bytes, size_t alignment) {
     if (void* at = Bump(bytes, alignment)) return at;
-    AddBlock(bytes, alignment);
-    return Bump(bytes, alignment);
+    return AllocateInNewBlock(bytes, alignment);
 }
 
 void* RequestArena::Bump(size_t bytes, size_t alignment) {
@@ -40,7 +39,7 @@ void* RequestArena::Bump(size_t bytes, size_t alignment) {
     return reinterpret_cast<void*>(at);
 }
 
-void RequestArena::AddBlock(size_t bytes, size_t alignment) {
+void* RequestArena::AllocateInNewBlock(size_t bytes, size_t alignment) {
     // Room for the header and the worst alignment of the first allocation.
     const size_t overhead = sizeof(Block) + alignment;
     if (bytes > SIZE_MAX / 2 - overhead) throw std::bad_alloc();
@@ -51,6 +50,7 @@ void RequestArena::AddBlock(size_t bytes, size_t alignment) {
     next_ = reinterpret_cast<char*>(block + 1);
     end_ = reinterpret_cast<char*>(block) + nextBlockSize_;
     if (nextBlockSize_ <= SIZE_MAX / 2) nextBlockSize_ *= 2;
+    return Bump(bytes, alignment);
 }
 
 RequestMemoryScope::RequestMemoryScope(void* buffer, size_t size) : memory_(buffer, size), outer_(current) {

@@ -32,7 +32,8 @@ private:
     bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
     // Null when the current buffer or block has no room for the piece.
     void* Bump(size_t bytes, size_t alignment);
-    void AddBlock(size_t bytes, size_t alignment);
+    // A new block, and the piece from it. Out of line, so that the common bump saves no registers.
+    [[gnu::noinline]] void* AllocateInNewBlock(size_t bytes, size_t alignment);
 
     char* next_;
     char* end_;
