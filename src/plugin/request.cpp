@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "model/messages.h"
-#include "model/shortbytes.h"
 #include "model/requestmemory.h"
+#include "model/shortbytes.h"
 #include "plugin/requestreader.h"
 #include "plugin/responsesink.h"
 #include "plugin/responsewriter.h"

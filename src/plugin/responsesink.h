@@ -98,20 +98,12 @@ public:
     // A member of the object being written. When neither part needs escaping and the whole member
     // fits, it goes out in one piece; otherwise as a key and a string, to the same bytes.
     void Member(std::string_view key, std::string_view text) {
-        if (!level_stack_.Empty() && Plain(key.data(), key.size()) && Plain(text.data(), text.size())) {
-            Level* level = level_stack_.template Top<Level>();
-            const bool first = level->valueCount == 0;
-            // "key":"text", after a comma unless it is the first member.
-            if (char* out = os_->Claim(key.size() + text.size() + (first ? 5 : 6))) {
-                if (!first) *out++ = ',';
+        if (InObject() && Plain(key.data(), key.size()) && Plain(text.data(), text.size())) {
+            // "key":"text"
+            if (char* out = ClaimMember(key, text.size() + 2)) {
                 *out++ = '"';
-                CopyBytes(out, key.data(), key.size());
-                out += key.size();
-                std::memcpy(out, "\":\"", 3);
-                out += 3;
                 CopyBytes(out, text.data(), text.size());
                 out[text.size()] = '"';
-                level->valueCount += 2;
                 return;
             }
         }
@@ -122,24 +114,19 @@ public:
     // A member whose value is an array of texts, in one piece on the same terms.
     template <class Texts>
     void ArrayMember(std::string_view key, const Texts& texts) {
-        if (!level_stack_.Empty() && Plain(key.data(), key.size())) {
-            Level* level = level_stack_.template Top<Level>();
-            const bool first = level->valueCount == 0;
-            // "key":["a","b"], after a comma unless it is the first member.
-            size_t length = key.size() + (first ? 5 : 6) + (texts.empty() ? 0 : texts.size() * 3 - 1);
+        if (InObject() && Plain(key.data(), key.size())) {
+            // "key":["a","b"]: each text in quotes, commas between them, and the brackets.
+            size_t valueLength = texts.empty() ? 2 : texts.size() * 3 + 1;
             bool plain = true;
             for (const auto& text : texts) {
-                length += text.size();
-                if (!(plain = Plain(text.data(), text.size()))) break;
+                valueLength += text.size();
+                if (!Plain(text.data(), text.size())) {
+                    plain = false;
+                    break;
+                }
             }
-            char* out = plain ? os_->Claim(length) : nullptr;
-            if (out != nullptr) {
-                if (!first) *out++ = ',';
-                *out++ = '"';
-                CopyBytes(out, key.data(), key.size());
-                out += key.size();
-                std::memcpy(out, "\":[", 3);
-                out += 3;
+            if (char* out = plain ? ClaimMember(key, valueLength) : nullptr) {
+                *out++ = '[';
                 bool firstText = true;
                 for (const auto& text : texts) {
                     if (!firstText) *out++ = ',';
@@ -150,7 +137,6 @@ public:
                     *out++ = '"';
                 }
                 *out = ']';
-                level->valueCount += 2;
                 return;
             }
         }
@@ -161,6 +147,26 @@ public:
     }
 
 private:
+    bool InObject() const { return !level_stack_.Empty() && !level_stack_.template Top<Level>()->inArray; }
+
+    // Room for a member of the object being written, with `valueLength` bytes of value. When it all
+    // fits, writes the comma before all but the first member and `"key":`, counts the member, and
+    // returns where the value goes; null, with nothing written or counted, when it does not.
+    char* ClaimMember(std::string_view key, size_t valueLength) {
+        Level* level = level_stack_.template Top<Level>();
+        const bool first = level->valueCount == 0;
+        char* out = os_->Claim((first ? 0 : 1) + key.size() + 3 + valueLength);
+        if (out == nullptr) return nullptr;
+        if (!first) *out++ = ',';
+        *out++ = '"';
+        CopyBytes(out, key.data(), key.size());
+        out += key.size();
+        out[0] = '"';
+        out[1] = ':';
+        level->valueCount += 2;
+        return out + 2;
+    }
+
     static constexpr std::array<bool, 256> kEscaped = [] {
         std::array<bool, 256> escaped{};
         for (int c = 0; c < 0x20; ++c) escaped[c] = true;

@@ -141,7 +141,6 @@ public:
         const std::size_t slot = FindSlot(word);
         return slot == kNoSlot ? nullptr : &values_[slot];
     }
-    Value* Find(std::string_view key) { return const_cast<Value*>(static_cast<const TextMap&>(*this).Find(key)); }
 
     // Calls f(value) for every entry, in no particular order.
     template <class F>
