@@ -3,6 +3,8 @@
 #include <rapidjson/document.h>
 
 #include <cstddef>
+#include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "model/messages.h"
@@ -16,7 +18,8 @@ namespace quorvane {
 namespace {
 
 constexpr uint64_t kMinimumCapacity = 256;
-constexpr size_t kTreeBufferSize = 16 * 1024;
+constexpr size_t kRequestBufferSize = 8 * 1024;
+constexpr size_t kTreeBufferSize = 8 * 1024;
 constexpr size_t kRecordBufferSize = 32 * 1024;
 constexpr size_t kParseStackBufferSize = 8 * 1024;
 constexpr size_t kParseStackCapacity = 2 * 1024;
@@ -34,6 +37,29 @@ int32_t WriteEmptyObject(char* buffer, uint64_t capacity) {
     sink.Terminate();
     return sink.Result();
 }
+
+// The parser decodes the texts in place, in a copy of the request, so the tree points into the copy
+// instead of holding copies of its own. A usual request fits in the buffer on the stack.
+class RequestText {
+public:
+    explicit RequestText(const char* request) {
+        const size_t size = std::strlen(request) + 1;
+        if (size > sizeof buffer_) {
+            heap_.reset(new char[size]);
+            text_ = heap_.get();
+        }
+        std::memcpy(text_, request, size);
+    }
+    RequestText(const RequestText&) = delete;
+    RequestText& operator=(const RequestText&) = delete;
+
+    char* Get() { return text_; }
+
+private:
+    char buffer_[kRequestBufferSize];
+    std::unique_ptr<char[]> heap_;
+    char* text_ = buffer_;
+};
 
 using RequestDocument =
     rapidjson::GenericDocument<rapidjson::UTF8<>, rapidjson::MemoryPoolAllocator<>, rapidjson::MemoryPoolAllocator<>>;
@@ -82,14 +108,15 @@ int32_t Respond(const ModeRegistry& registry, const char* request, char* buffer,
 
     // Iterative parsing keeps deep nesting off the call stack; the pool allocator frees the tree
     // without walking it. The tree of a usual request fits in a buffer on the stack, so only large
-    // requests take memory from the heap for it.
+    // requests take memory from the heap for it. The texts the tree points to outlive it.
+    RequestText text(request);
     char treeBuffer[kTreeBufferSize];
     rapidjson::MemoryPoolAllocator<> treeAllocator(treeBuffer, sizeof treeBuffer);
     // So are the parser's working stacks.
     alignas(std::max_align_t) char stackBuffer[kParseStackBufferSize];
     rapidjson::MemoryPoolAllocator<> stackAllocator(stackBuffer, sizeof stackBuffer);
     RequestDocument document(&treeAllocator, kParseStackCapacity, &stackAllocator);
-    document.Parse<rapidjson::kParseIterativeFlag>(request);
+    document.ParseInsitu<rapidjson::kParseIterativeFlag>(text.Get());
     // A root that is not an object, or a "Group" that is not a text, names no request at all.
     if (document.HasParseError() || !document.IsObject()) return WriteEmptyObject(buffer, capacity);
     const RootMembers root = FindRootMembers(document);

@@ -212,6 +212,24 @@ TEST_F(ProcessRequestTest, TextsAreEscapedAndUTF8PassesUnchanged) {
               "\"Episodes\":[]}");
 }
 
+// Texts are decoded in a copy of the request, on the stack or, for a long request, on the heap; the
+// caller's text stays as it was.
+TEST_F(ProcessRequestTest, RequestsShortAndLongAreReadAlikeAndLeftUnchanged) {
+    apc.group = [](Spell&) { return true; };
+    const std::string head = R"({"Group":"APC","Spell":{"Id":")";
+    const std::string tail = R"(\n\u00e9"}})";
+    for (size_t length : {size_t{100}, size_t{8190}, size_t{8191}, size_t{8192}, size_t{8193}, size_t{20000}}) {
+        const std::string id(length - head.size() - tail.size(), 'i');
+        const std::string request = head + id + tail;
+        ASSERT_EQ(request.size(), length);
+        const std::string written = id + "\\n\xc3\xa9";
+        EXPECT_EQ(Call(registry, request.c_str(), 1 << 16).text,
+                  R"({"Success":false,"Id":")" + written + R"(","Id":")" + written + R"(","Episodes":[]})")
+            << length;
+        EXPECT_EQ(request, head + id + tail) << length;
+    }
+}
+
 TEST_F(ProcessRequestTest, ResponseTooLongForTheBufferIsCutAndGivesItsFullLength) {
     const std::string request = R"({"Group":"APC","Spell":{"Id":")" + std::string(300, 'i') + R"("}})";
     const Response full = Call(registry, request.c_str());
