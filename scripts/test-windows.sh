@@ -41,7 +41,15 @@ cleanup() {
 }
 trap cleanup EXIT
 boot_started=$SECONDS
-timeout 300 "$wine" wineboot --init >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log" >&2; fail "wineboot --init"; }
+# A first boot has been seen to fail to load kernel32.dll; one more on a fresh prefix before giving up.
+boot() { timeout 300 "$wine" wineboot --init >"$work/wineboot.log" 2>&1; }
+if ! boot; then
+  cat "$work/wineboot.log" >&2 || true
+  echo "wineboot failed; once more on a fresh prefix" >&2
+  "$wineserver" -k >/dev/null 2>&1 || true
+  rm -rf "$WINEPREFIX"
+  boot || { cat "$work/wineboot.log" >&2; fail "wineboot --init"; }
+fi
 [ "$(readlink "$WINEPREFIX/dosdevices/z:")" = / ] || fail "the wine prefix does not map Z: to /"
 echo "prefix ready in $((SECONDS - boot_started))s"
 
