@@ -19,6 +19,7 @@
 
 #include "bench/benchdata.h"
 #include "plugin/processor.h"
+#include "plugin/requesttext.h"
 
 namespace {
 
@@ -58,21 +59,13 @@ quorvane::Processor& Prepared() {
 size_t Floor(const std::string& request, size_t length, const std::string& filler, std::vector<char>& buffer) {
     // As the plug-in parses and writes: the texts decoded in place in a copy of the request, and the
     // copy, the tree, the parser's stacks and the writer's levels in buffers on the stack.
-    const size_t size = std::strlen(request.c_str()) + 1;
-    char textBuffer[8 * 1024];
-    std::unique_ptr<char[]> longText;
-    char* text = textBuffer;
-    if (size > sizeof textBuffer) {
-        longText.reset(new char[size]);
-        text = longText.get();
-    }
-    std::memcpy(text, request.c_str(), size);
+    quorvane::RequestText text(request.c_str());
     char treeBuffer[8 * 1024];
     rapidjson::MemoryPoolAllocator<> treeAllocator(treeBuffer, sizeof treeBuffer);
     alignas(std::max_align_t) char stackBuffer[8 * 1024];
     rapidjson::MemoryPoolAllocator<> stackAllocator(stackBuffer, sizeof stackBuffer);
     Document doc(&treeAllocator, 2 * 1024, &stackAllocator);
-    doc.ParseInsitu<rapidjson::kParseIterativeFlag>(text);
+    doc.ParseInsitu<rapidjson::kParseIterativeFlag>(text.Get());
     BufferSink out{buffer.data(), buffer.size()};
     alignas(std::max_align_t) char levelBuffer[1024];
     rapidjson::MemoryPoolAllocator<> levelAllocator(levelBuffer, sizeof levelBuffer);

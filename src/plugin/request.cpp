@@ -3,14 +3,13 @@
 #include <rapidjson/document.h>
 
 #include <cstddef>
-#include <cstring>
-#include <memory>
 #include <string_view>
 
 #include "model/messages.h"
 #include "model/requestmemory.h"
 #include "model/shortbytes.h"
 #include "plugin/requestreader.h"
+#include "plugin/requesttext.h"
 #include "plugin/responsesink.h"
 #include "plugin/responsewriter.h"
 
@@ -18,7 +17,6 @@ namespace quorvane {
 namespace {
 
 constexpr uint64_t kMinimumCapacity = 256;
-constexpr size_t kRequestBufferSize = 8 * 1024;
 constexpr size_t kTreeBufferSize = 8 * 1024;
 constexpr size_t kRecordBufferSize = 32 * 1024;
 constexpr size_t kParseStackBufferSize = 8 * 1024;
@@ -37,29 +35,6 @@ int32_t WriteEmptyObject(char* buffer, uint64_t capacity) {
     sink.Terminate();
     return sink.Result();
 }
-
-// The parser decodes the texts in place, in a copy of the request, so the tree points into the copy
-// instead of holding copies of its own. A usual request fits in the buffer on the stack.
-class RequestText {
-public:
-    explicit RequestText(const char* request) {
-        const size_t size = std::strlen(request) + 1;
-        if (size > sizeof buffer_) {
-            heap_.reset(new char[size]);
-            text_ = heap_.get();
-        }
-        std::memcpy(text_, request, size);
-    }
-    RequestText(const RequestText&) = delete;
-    RequestText& operator=(const RequestText&) = delete;
-
-    char* Get() { return text_; }
-
-private:
-    char buffer_[kRequestBufferSize];
-    std::unique_ptr<char[]> heap_;
-    char* text_ = buffer_;
-};
 
 using RequestDocument =
     rapidjson::GenericDocument<rapidjson::UTF8<>, rapidjson::MemoryPoolAllocator<>, rapidjson::MemoryPoolAllocator<>>;

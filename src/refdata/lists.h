@@ -16,7 +16,7 @@ class CodeList {
 public:
     TextMap<int32_t> codes;
 
-    bool Contains(std::string_view code) const { return codes.Find(code) != nullptr; }
+    bool Contains(std::string_view code) const { return Find(code) != nullptr; }
     // Null when the code is not a member.
     const int32_t* Find(std::string_view code) const { return codes.Find(code); }
 };

@@ -46,15 +46,15 @@ public:
     explicit Handler(ResponseScanner& out) : out_(out) {}
 
     bool Bool(bool value) {
-        Scalar(value, {}, false);
+        Scalar(value, {});
         return true;
     }
     bool String(const char* text, rapidjson::SizeType length, bool) {
-        Scalar(std::nullopt, {text, length}, true);
+        Scalar(std::nullopt, {text, length});
         return true;
     }
     bool Default() {
-        Scalar(std::nullopt, {}, false);
+        Scalar(std::nullopt, {});
         return true;
     }
     bool Key(const char* text, rapidjson::SizeType length, bool) {
@@ -123,10 +123,10 @@ private:
         if (role == Role::ErrorElement) out_.messages.emplace_back();
     }
 
-    void Scalar(std::optional<bool> flag, std::string_view text, bool isText) {
+    // `text` is empty for a value that is not a text.
+    void Scalar(std::optional<bool> flag, std::string_view text) {
         const Role role = TakeRole();
         NotAnObject(role);
-        if (!isText) text = {};
         if (role == Role::Success) out_.success = flag;
         if (role == Role::SpellHrg) out_.spellHrg = text;
         if (role == Role::Message || role == Role::EpisodeHrg) Top()->text = text;
