@@ -1,62 +1,199 @@
 #include "plugin/requestreader.h"
 
+#include <rapidjson/reader.h>
+
+#include <boost/container/small_vector.hpp>
+
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
-#include <string_view>
+
+#include "model/shortbytes.h"
 
 namespace quorvane {
 namespace {
 
-std::string_view TextOf(const rapidjson::Value& value) { return {value.GetString(), value.GetStringLength()}; }
+constexpr size_t kParseStackCapacity = 2 * 1024;
+
+bool Named(std::string_view name, std::string_view text) {
+    return name.size() == text.size() && SameBytes(name.data(), text.data(), text.size());
+}
 
 // Only the first eight characters of the name count.
-bool IsEpisodeList(const rapidjson::Value& name) {
-    constexpr char kPrefix[] = "Episodes";
-    constexpr size_t kLength = sizeof kPrefix - 1;
-    return name.GetStringLength() >= kLength && std::memcmp(name.GetString(), kPrefix, kLength) == 0;
+bool IsEpisodeList(std::string_view name) {
+    constexpr std::string_view kPrefix = "Episodes";
+    return name.size() >= kPrefix.size() && std::memcmp(name.data(), kPrefix.data(), kPrefix.size()) == 0;
 }
 
-void ReadItem(const rapidjson::Value& name, const rapidjson::Value& value, ItemRecord& record) {
-    if (value.IsString()) {
-        const std::string_view text = TextOf(value);
-        // A repeated name keeps the last value.
-        auto [stored, inserted] = record.items.try_emplace(TextOf(name), text);
+// Parser events in, items out. Containers the protocol does not read are counted through, not kept,
+// so nesting of any depth costs nothing but the parser's own stack.
+class RequestHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, RequestHandler> {
+public:
+    RequestHandler(RequestRoot& root, Spell& spell) : root_(root), spell_(spell) {}
+
+    // Numbers, booleans and null: read nowhere.
+    bool Default() {
+        if (skipped_ == 0 && Current() == Place::Root) MarkSeen();
+        return true;
+    }
+
+    bool Key(const char* text, rapidjson::SizeType length, bool) {
+        key_ = {text, length};
+        return true;
+    }
+
+    bool String(const char* data, rapidjson::SizeType length, bool) {
+        if (skipped_ > 0) return true;
+        const std::string_view text(data, length);
+        switch (Current()) {
+            case Place::Root:
+                if (Named(key_, "Group") && !groupSeen_) {
+                    groupSeen_ = true;
+                    root_.groupIsText = true;
+                    root_.group = text;
+                } else {
+                    MarkSeen();
+                }
+                break;
+            case Place::Spell:
+                if (!IsEpisodeList(key_)) SetItem(spell_, text);
+                break;
+            case Place::Episode:
+                SetItem(*episode_, text);
+                break;
+            case Place::ItemArray:
+            case Place::NameArray:
+                elements_.push_back(text);
+                break;
+            default:
+                break;
+        }
+        return true;
+    }
+
+    bool StartObject() {
+        if (skipped_ > 0) return Skip();
+        switch (Current()) {
+            case Place::Top:
+                root_.isObject = true;
+                return Enter(Place::Root);
+            case Place::Root:
+                if (Named(key_, "Spell") && !spellSeen_) {
+                    spellSeen_ = true;
+                    return Enter(Place::Spell);
+                }
+                MarkSeen();
+                return Skip();
+            case Place::EpisodeList:
+                episode_ = &spell_.episodes.emplace_back();
+                return Enter(Place::Episode);
+            default:
+                return Skip();
+        }
+    }
+
+    bool StartArray() {
+        if (skipped_ > 0) return Skip();
+        switch (Current()) {
+            case Place::Root:
+                if (Named(key_, "ExtraSpellItems") && !extraSpellSeen_) {
+                    extraSpellSeen_ = root_.hasExtraSpellItems = true;
+                    names_ = &root_.extraSpellItems;
+                    return Enter(Place::NameArray);
+                }
+                if (Named(key_, "ExtraEpisodeItems") && !extraEpisodeSeen_) {
+                    extraEpisodeSeen_ = root_.hasExtraEpisodeItems = true;
+                    names_ = &root_.extraEpisodeItems;
+                    return Enter(Place::NameArray);
+                }
+                MarkSeen();
+                return Skip();
+            case Place::Spell:
+                if (IsEpisodeList(key_)) return Enter(Place::EpisodeList);
+                list_ = &spell_.Array(key_);
+                return Enter(Place::ItemArray);
+            case Place::Episode:
+                list_ = &episode_->Array(key_);
+                return Enter(Place::ItemArray);
+            default:
+                return Skip();
+        }
+    }
+
+    bool EndObject(rapidjson::SizeType) { return Leave(); }
+
+    bool EndArray(rapidjson::SizeType) {
+        if (skipped_ > 0) return Leave();
+        // The elements are gathered first so that each array takes its room once.
+        if (Current() == Place::ItemArray) {
+            list_->reserve(list_->size() + elements_.size());
+            for (std::string_view element : elements_) list_->emplace_back(element);
+        } else if (Current() == Place::NameArray) {
+            names_->insert(names_->end(), elements_.begin(), elements_.end());
+        }
+        elements_.clear();
+        return Leave();
+    }
+
+private:
+    enum class Place : uint8_t { Top, Root, Spell, EpisodeList, Episode, ItemArray, NameArray };
+    // Root, spell, episode list, episode, item array: the deepest place read.
+    static constexpr size_t kMaxDepth = 5;
+
+    Place Current() const { return depth_ == 0 ? Place::Top : places_[depth_ - 1]; }
+
+    bool Enter(Place place) {
+        places_[depth_++] = place;
+        return true;
+    }
+    bool Skip() {
+        ++skipped_;
+        return true;
+    }
+    bool Leave() {
+        if (skipped_ > 0) --skipped_;
+        else --depth_;
+        return true;
+    }
+
+    // A member of the root that the protocol reads counts only the first time, whatever its type.
+    void MarkSeen() {
+        if (Named(key_, "Group")) groupSeen_ = true;
+        else if (Named(key_, "Spell")) spellSeen_ = true;
+        else if (Named(key_, "ExtraSpellItems")) extraSpellSeen_ = true;
+        else if (Named(key_, "ExtraEpisodeItems")) extraEpisodeSeen_ = true;
+    }
+
+    void SetItem(ItemRecord& record, std::string_view text) {
+        auto [stored, inserted] = record.items.try_emplace(key_, text);
         if (!inserted) stored->assign(text.data(), text.size());
-    } else if (value.IsArray()) {
-        TextList& list = record.Array(TextOf(name));
-        list.reserve(list.size() + value.Size());
-        for (const auto& element : value.GetArray())
-            if (element.IsString()) list.emplace_back(TextOf(element));
     }
-}
 
-void ReadEpisode(const rapidjson::Value& episodeObject, Episode& episode) {
-    for (const auto& member : episodeObject.GetObject()) ReadItem(member.name, member.value, episode);
-}
-
-size_t CountEpisodes(const rapidjson::Value& spellObject) {
-    size_t count = 0;
-    for (const auto& member : spellObject.GetObject()) {
-        if (!IsEpisodeList(member.name) || !member.value.IsArray()) continue;
-        for (const auto& element : member.value.GetArray()) count += element.IsObject() ? 1 : 0;
-    }
-    return count;
-}
+    RequestRoot& root_;
+    Spell& spell_;
+    Place places_[kMaxDepth];
+    size_t depth_ = 0;
+    size_t skipped_ = 0;  // depth inside containers nothing is read from
+    std::string_view key_;
+    Episode* episode_ = nullptr;
+    TextList* list_ = nullptr;
+    NameList* names_ = nullptr;
+    boost::container::small_vector<std::string_view, 16> elements_;
+    bool groupSeen_ = false;
+    bool spellSeen_ = false;
+    bool extraSpellSeen_ = false;
+    bool extraEpisodeSeen_ = false;
+};
 
 }  // namespace
 
-void ReadSpell(const rapidjson::Value& spellObject, Spell& spell) {
-    spell.episodes.reserve(spell.episodes.size() + CountEpisodes(spellObject));
-    for (const auto& member : spellObject.GetObject()) {
-        if (!IsEpisodeList(member.name)) {
-            ReadItem(member.name, member.value, spell);
-            continue;
-        }
-        if (!member.value.IsArray()) continue;
-        for (const auto& element : member.value.GetArray()) {
-            if (!element.IsObject()) continue;
-            ReadEpisode(element, spell.episodes.emplace_back());
-        }
-    }
+bool ReadRequest(char* text, rapidjson::MemoryPoolAllocator<>& parseStack, RequestRoot& root, Spell& spell) {
+    // Iterative parsing keeps deep nesting off the call stack.
+    rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, rapidjson::MemoryPoolAllocator<>> reader(
+        &parseStack, kParseStackCapacity);
+    rapidjson::InsituStringStream stream(text);
+    RequestHandler handler(root, spell);
+    return !reader.Parse<rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag>(stream, handler).IsError();
 }
 
 }  // namespace quorvane

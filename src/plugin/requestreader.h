@@ -1,16 +1,43 @@
 #pragma once
-// Turns the "Spell" object of a request into a Spell.
+// Reads a request straight into a Spell while RapidJSON parses it, building no tree.
 
-#include <rapidjson/document.h>
+#include <rapidjson/allocators.h>
+
+#include <memory_resource>
+#include <string_view>
+#include <vector>
 
 #include "model/records.h"
 
 namespace quorvane {
 
-// Text members set single items, arrays add their text elements to array items, other types are
-// ignored. Members named "Episodes..." hold the episodes: each object element becomes one Episode
-// read by the same rules; elements that are not objects, and such members that are not arrays,
-// are ignored. Room for every episode is reserved first, so no Episode moves afterwards.
-void ReadSpell(const rapidjson::Value& spellObject, Spell& spell);
+// Names of output items the request asks for besides a mode's own; its texts are the request's.
+using NameList = std::pmr::vector<std::string_view>;
+
+// What the protocol reads from the root object, each from the first member of its name.
+struct RequestRoot {
+    explicit RequestRoot(std::pmr::memory_resource* memory) : extraSpellItems(memory), extraEpisodeItems(memory) {}
+
+    // Null unless the member is an array; then it lists the array's text elements.
+    const NameList* ExtraSpellItems() const { return hasExtraSpellItems ? &extraSpellItems : nullptr; }
+    const NameList* ExtraEpisodeItems() const { return hasExtraEpisodeItems ? &extraEpisodeItems : nullptr; }
+
+    bool isObject = false;
+    bool groupIsText = false;  // "Group" is present and a text
+    std::string_view group;
+    bool hasExtraSpellItems = false;
+    bool hasExtraEpisodeItems = false;
+    NameList extraSpellItems;
+    NameList extraEpisodeItems;
+};
+
+// Parses the request in `text` in place; the texts of `root` and `spell` stay there. False when it
+// is not valid JSON, in which case `root` and `spell` mean nothing.
+//
+// Of "Spell", when it is an object: text members set single items, arrays add their text elements
+// to array items, other types are ignored; a repeated single item keeps its last value. Members
+// named "Episodes..." hold the episodes: each object element becomes one Episode read by the same
+// rules; elements that are not objects, and such members that are not arrays, are ignored.
+bool ReadRequest(char* text, rapidjson::MemoryPoolAllocator<>& parseStack, RequestRoot& root, Spell& spell);
 
 }  // namespace quorvane

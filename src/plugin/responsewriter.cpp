@@ -29,10 +29,9 @@ void WriteItems(JsonWriter& writer, const ItemRecord& record, const FieldList& n
     for (size_t i = 0; i < names.size(); ++i) WriteItem(writer, record, names[i], names.KindAt(i), names.HashAt(i));
 }
 
-void WriteExtraItems(JsonWriter& writer, const ItemRecord& record, const rapidjson::Value* names) {
+void WriteExtraItems(JsonWriter& writer, const ItemRecord& record, const NameList* names) {
     if (names == nullptr) return;
-    for (const auto& name : names->GetArray())
-        if (name.IsString()) WriteItem(writer, record, {name.GetString(), name.GetStringLength()});
+    for (std::string_view name : *names) WriteItem(writer, record, name);
 }
 
 void WriteErrors(JsonWriter& writer, const std::vector<GroupingError>& errors, ErrorSection level) {

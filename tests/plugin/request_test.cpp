@@ -140,6 +140,10 @@ TEST_F(ProcessRequestTest, TheFirstOfARepeatedRootMemberCounts) {
         "ExtraSpellItems":"EpiDur"})").text,
               R"({"Success":true,"Id":"a","Id":"a","EpiDur":"5","Episodes":[]})");
     EXPECT_EQ(Call(registry, R"({"Group":7,"Group":"APC"})").text, "{}");
+    // Members of the same names deeper down are not the root's; the root's may come in any order.
+    EXPECT_EQ(Call(registry, R"({"X":{"Group":"NAC","Spell":{"Id":"z"}},"Spell":{"Id":"a","EpiDur":"5"},
+        "Y":[{"ExtraSpellItems":["Id"]}],"ExtraSpellItems":["EpiDur",["Id"],{"a":"Id"},5],"Group":"APC"})").text,
+              R"({"Success":true,"Id":"a","Id":"a","EpiDur":"5","Episodes":[]})");
 }
 
 TEST_F(ProcessRequestTest, GroupedSpellWritesOutputAndExtraItemsInOrder) {
