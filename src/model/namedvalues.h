@@ -108,8 +108,19 @@ public:
     template <class... Args>
     std::pair<T*, bool> try_emplace(std::string_view name, Args&&... args) {
         const uint32_t hash = NameHash(name);
-        if (const Slot* slot = FindSlot(name, hash)) return {&slot->entry->value, false};
-        return {&Append(name, hash, std::forward<Args>(args)...).value, true};
+        // The probe that finds the name absent ends at the slot the new entry takes.
+        uint32_t free = 0;
+        if (slots_ != nullptr) {
+            for (uint32_t i = hash & mask_;; i = (i + 1) & mask_) {
+                const Slot& slot = slots_[i];
+                if (slot.entry == nullptr) {
+                    free = i;
+                    break;
+                }
+                if (Matches(slot, name, hash)) return {&slot.entry->value, false};
+            }
+        }
+        return {&Append(name, hash, free, std::forward<Args>(args)...).value, true};
     }
     template <class Value>
     std::pair<T*, bool> emplace(std::string_view name, Value&& value) {
@@ -207,14 +218,18 @@ private:
         for (uint32_t i = hash & mask_;; i = (i + 1) & mask_) {
             const Slot& slot = slots_[i];
             if (slot.entry == nullptr) return nullptr;
-            if (slot.hash == hash && slot.entry->nameSize == name.size() &&
-                SameBytes(slot.entry->name, name.data(), name.size()))
-                return &slot;
+            if (Matches(slot, name, hash)) return &slot;
         }
     }
 
+    static bool Matches(const Slot& slot, std::string_view name, uint32_t hash) {
+        return slot.hash == hash && slot.entry->nameSize == name.size() &&
+               SameBytes(slot.entry->name, name.data(), name.size());
+    }
+
+    // `free` is the slot a probe for the name ended at, unless there is no index yet.
     template <class... Args>
-    Entry& Append(std::string_view name, uint32_t hash, Args&&... args) {
+    Entry& Append(std::string_view name, uint32_t hash, uint32_t free, Args&&... args) {
         if (count_ == UINT32_MAX / 4 || name.size() > UINT32_MAX) throw std::length_error("too many items");
         if (chunkSpace_ == 0) AddChunk(last_ == nullptr ? uint32_t{1} << FirstChunkBits : 2 * last_->capacity);
         const char* stored = StoreName(name);
@@ -227,7 +242,7 @@ private:
         if (slots_ == nullptr || 2u * static_cast<size_t>(count_) > mask_ + size_t{1})
             Rehash(slots_ == nullptr ? size_t{2} << FirstChunkBits : 2 * (mask_ + size_t{1}));
         else
-            Place(hash, entry);
+            slots_[free] = Slot{entry, hash};
         return *entry;
     }
 
