@@ -14,6 +14,7 @@ namespace quorvane {
 namespace {
 
 constexpr size_t kParseStackCapacity = 2 * 1024;
+constexpr size_t kUsualEpisodes = 8;
 
 bool Named(std::string_view name, std::string_view text) {
     return name.size() == text.size() && SameBytes(name.data(), text.data(), text.size());
@@ -85,6 +86,8 @@ public:
                 MarkSeen();
                 return Skip();
             case Place::EpisodeList:
+                // An Episode is costly to move, and most spells have no more than this.
+                if (spell_.episodes.capacity() == 0) spell_.episodes.reserve(kUsualEpisodes);
                 episode_ = &spell_.episodes.emplace_back();
                 return Enter(Place::Episode);
             default:
