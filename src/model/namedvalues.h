@@ -107,21 +107,14 @@ public:
     // Inserts only when the name is absent, as the standard maps do; the value is then built from `args`.
     template <class... Args>
     std::pair<T*, bool> try_emplace(std::string_view name, Args&&... args) {
-        const uint32_t hash = NameHash(name);
-        // The probe that finds the name absent ends at the slot the new entry takes.
-        uint32_t free = 0;
-        if (slots_ != nullptr) {
-            for (uint32_t i = hash & mask_;; i = (i + 1) & mask_) {
-                const Slot& slot = slots_[i];
-                if (slot.entry == nullptr) {
-                    free = i;
-                    break;
-                }
-                if (Matches(slot, name, hash)) return {&slot.entry->value, false};
-            }
-        }
-        return {&Append(name, hash, free, std::forward<Args>(args)...).value, true};
+        return Emplace<true>(name, std::forward<Args>(args)...);
     }
+    // The same for a name whose text outlives the store, which then points at it instead of a copy.
+    template <class... Args>
+    std::pair<T*, bool> try_emplace_borrowed(std::string_view name, Args&&... args) {
+        return Emplace<false>(name, std::forward<Args>(args)...);
+    }
+
     template <class Value>
     std::pair<T*, bool> emplace(std::string_view name, Value&& value) {
         return try_emplace(name, std::forward<Value>(value));
@@ -227,12 +220,30 @@ private:
                SameBytes(slot.entry->name, name.data(), name.size());
     }
 
+    template <bool CopyName, class... Args>
+    std::pair<T*, bool> Emplace(std::string_view name, Args&&... args) {
+        const uint32_t hash = NameHash(name);
+        // The probe that finds the name absent ends at the slot the new entry takes.
+        uint32_t free = 0;
+        if (slots_ != nullptr) {
+            for (uint32_t i = hash & mask_;; i = (i + 1) & mask_) {
+                const Slot& slot = slots_[i];
+                if (slot.entry == nullptr) {
+                    free = i;
+                    break;
+                }
+                if (Matches(slot, name, hash)) return {&slot.entry->value, false};
+            }
+        }
+        return {&Append<CopyName>(name, hash, free, std::forward<Args>(args)...).value, true};
+    }
+
     // `free` is the slot a probe for the name ended at, unless there is no index yet.
-    template <class... Args>
+    template <bool CopyName, class... Args>
     Entry& Append(std::string_view name, uint32_t hash, uint32_t free, Args&&... args) {
         if (count_ == UINT32_MAX / 4 || name.size() > UINT32_MAX) throw std::length_error("too many items");
         if (chunkSpace_ == 0) AddChunk(last_ == nullptr ? uint32_t{1} << FirstChunkBits : 2 * last_->capacity);
-        const char* stored = StoreName(name);
+        const char* stored = CopyName ? StoreName(name) : name.data();
         Entry* entry = new (next_) Entry{stored, static_cast<uint32_t>(name.size()), hash, true, Make(std::forward<Args>(args)...)};
         ++next_;
         --chunkSpace_;

@@ -113,10 +113,10 @@ public:
                 return Skip();
             case Place::Spell:
                 if (IsEpisodeList(key_)) return Enter(Place::EpisodeList);
-                list_ = &spell_.Array(key_);
+                list_ = ArrayOf(spell_);
                 return Enter(Place::ItemArray);
             case Place::Episode:
-                list_ = &episode_->Array(key_);
+                list_ = ArrayOf(*episode_);
                 return Enter(Place::ItemArray);
             default:
                 return Skip();
@@ -167,8 +167,11 @@ private:
         else if (Named(key_, "ExtraEpisodeItems")) extraEpisodeSeen_ = true;
     }
 
+    // The names stay in the request's text, which outlives the records.
+    TextList* ArrayOf(ItemRecord& record) { return record.arrayItems.try_emplace_borrowed(key_).first; }
+
     void SetItem(ItemRecord& record, std::string_view text) {
-        auto [stored, inserted] = record.items.try_emplace(key_, text);
+        auto [stored, inserted] = record.items.try_emplace_borrowed(key_, text);
         if (!inserted) stored->assign(text.data(), text.size());
     }
 

@@ -36,6 +36,22 @@ TEST(ItemRecord, NamesAreComparedByteForByte) {
     EXPECT_EQ(record.FindItem("A\0\0\0"s), nullptr);
 }
 
+// A borrowed name is the caller's text itself; a copy of the store, which may outlive that text,
+// holds its own.
+TEST(NamedValues, ABorrowedNameIsNotCopiedButACopyOfTheStoreOwnsIt) {
+    std::string text = "Procedure";
+    NamedValues<std::string, 2> store;
+    const std::string_view name = text;
+    EXPECT_TRUE(store.try_emplace_borrowed(name, "P1").second);
+    EXPECT_FALSE(store.try_emplace(name, "P2").second);
+    const NamedValues<std::string, 2> copy = store;
+    store.ForEach([&](std::string_view stored, const std::string&) { EXPECT_EQ(stored.data(), text.data()); });
+    text.assign("Xrocedure");
+    EXPECT_EQ(store.find("Procedure"), nullptr);
+    ASSERT_NE(copy.find("Procedure"), nullptr);
+    EXPECT_EQ(*copy.find("Procedure"), "P1");
+}
+
 // Random inserts and erases against a std::map model: every name stays findable exactly while present,
 // and references to values survive growth of the index and of the entry chunks.
 TEST(NamedValues, MatchesAnOrderedMapUnderInsertAndErase) {
