@@ -57,15 +57,16 @@ quorvane::Processor& Prepared() {
 
 // What parsing the request and writing `length` response bytes cost alone.
 size_t Floor(const std::string& request, size_t length, const std::string& filler, std::vector<char>& buffer) {
-    // As the plug-in parses and writes: the texts decoded in place in a copy of the request, and the
-    // copy, the tree, the parser's stacks and the writer's levels in buffers on the stack.
+    // As the plug-in parses a usual request and writes, but into a tree: recursively, the texts decoded
+    // in place in a copy of the request, and the copy, the tree, the parser's stacks and the writer's
+    // levels in buffers on the stack.
     quorvane::RequestText text(request.c_str());
     char treeBuffer[8 * 1024];
     rapidjson::MemoryPoolAllocator<> treeAllocator(treeBuffer, sizeof treeBuffer);
     alignas(std::max_align_t) char stackBuffer[8 * 1024];
     rapidjson::MemoryPoolAllocator<> stackAllocator(stackBuffer, sizeof stackBuffer);
     Document doc(&treeAllocator, 2 * 1024, &stackAllocator);
-    doc.ParseInsitu<rapidjson::kParseIterativeFlag>(text.Get());
+    doc.ParseInsitu(text.Get());
     BufferSink out{buffer.data(), buffer.size()};
     alignas(std::max_align_t) char levelBuffer[1024];
     rapidjson::MemoryPoolAllocator<> levelAllocator(levelBuffer, sizeof levelBuffer);

@@ -57,7 +57,7 @@ int32_t Respond(const ModeRegistry& registry, const char* request, char* buffer,
     Spell spell;
     // A root that is not an object, or a "Group" that is not a text, names no request at all. A
     // missing "Spell", or one that is not an object, is an empty spell.
-    if (!ReadRequest(text.Get(), stackAllocator, root, spell) || !root.isObject || !root.groupIsText)
+    if (!ReadRequest(text, stackAllocator, root, spell) || !root.isObject || !root.groupIsText)
         return WriteEmptyObject(buffer, capacity);
 
     // "MaxErrors" is accepted and limits nothing.

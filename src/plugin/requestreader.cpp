@@ -4,9 +4,14 @@
 
 #include <boost/container/small_vector.hpp>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "model/shortbytes.h"
 
@@ -15,6 +20,30 @@ namespace {
 
 constexpr size_t kParseStackCapacity = 2 * 1024;
 constexpr size_t kUsualEpisodes = 8;
+constexpr size_t kMaxRecursiveBrackets = 256;
+
+// Opening brackets, which bound the depth of nesting; inside texts too, which only overcounts.
+size_t Brackets(const char* text, size_t size) {
+    size_t count = 0;
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: each byte lane counts up to 255 matches before the lanes are summed.
+    const __m128i square = _mm_set1_epi8('[');
+    const __m128i curly = _mm_set1_epi8('{');
+    while (size - i >= 16) {
+        __m128i lanes = _mm_setzero_si128();
+        const size_t blocks = std::min<size_t>((size - i) / 16, 255);
+        for (size_t b = 0; b < blocks; ++b, i += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+            lanes = _mm_sub_epi8(lanes, _mm_or_si128(_mm_cmpeq_epi8(bytes, square), _mm_cmpeq_epi8(bytes, curly)));
+        }
+        const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+        count += static_cast<size_t>(_mm_cvtsi128_si32(sums)) + static_cast<size_t>(_mm_extract_epi16(sums, 4));
+    }
+#endif
+    for (; i < size; ++i) count += static_cast<size_t>((text[i] == '[') | (text[i] == '{'));
+    return count;
+}
 
 bool Named(std::string_view name, std::string_view text) {
     return name.size() == text.size() && SameBytes(name.data(), text.data(), text.size());
@@ -193,12 +222,15 @@ private:
 
 }  // namespace
 
-bool ReadRequest(char* text, rapidjson::MemoryPoolAllocator<>& parseStack, RequestRoot& root, Spell& spell) {
-    // Iterative parsing keeps deep nesting off the call stack.
+bool ReadRequest(RequestText& text, rapidjson::MemoryPoolAllocator<>& parseStack, RequestRoot& root, Spell& spell) {
     rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, rapidjson::MemoryPoolAllocator<>> reader(
         &parseStack, kParseStackCapacity);
-    rapidjson::InsituStringStream stream(text);
+    rapidjson::InsituStringStream stream(text.Get());
     RequestHandler handler(root, spell);
+    // The recursive parser is the quicker one, but each level of nesting takes call stack, so it gets
+    // only requests whose brackets are too few to nest deep; the iterative one takes any depth.
+    if (Brackets(text.Get(), text.Size()) <= kMaxRecursiveBrackets)
+        return !reader.Parse<rapidjson::kParseInsituFlag>(stream, handler).IsError();
     return !reader.Parse<rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag>(stream, handler).IsError();
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/records.h"
+#include "plugin/requesttext.h"
 
 namespace quorvane {
 
@@ -32,12 +33,12 @@ struct RequestRoot {
 };
 
 // Parses the request in `text` in place; the texts of `root` and `spell` stay there. False when it
-// is not valid JSON, in which case `root` and `spell` mean nothing.
+// is not valid JSON, in which case `root` and `spell` mean nothing. Nesting of any depth is safe.
 //
 // Of "Spell", when it is an object: text members set single items, arrays add their text elements
 // to array items, other types are ignored; a repeated single item keeps its last value. Members
 // named "Episodes..." hold the episodes: each object element becomes one Episode read by the same
 // rules; elements that are not objects, and such members that are not arrays, are ignored.
-bool ReadRequest(char* text, rapidjson::MemoryPoolAllocator<>& parseStack, RequestRoot& root, Spell& spell);
+bool ReadRequest(RequestText& text, rapidjson::MemoryPoolAllocator<>& parseStack, RequestRoot& root, Spell& spell);
 
 }  // namespace quorvane

@@ -1,6 +1,6 @@
 #pragma once
-// A request copied so that the parser can decode its texts in place: the tree then points into the
-// copy instead of holding copies of its own, and the caller's text stays untouched.
+// A request copied so that the parser can decode its texts in place: what is read from it then points
+// into the copy instead of holding copies of its own, and the caller's text stays untouched.
 
 #include <cstddef>
 #include <cstring>
@@ -9,11 +9,12 @@
 namespace quorvane {
 
 // A usual request fits in the buffer inside the object, which lives on the caller's stack; a longer
-// one is copied to the heap. The copy must outlive every tree parsed from it.
+// one is copied to the heap. The copy must outlive everything read from it.
 class RequestText {
 public:
     explicit RequestText(const char* request) {
-        const size_t size = std::strlen(request) + 1;
+        size_ = std::strlen(request);
+        const size_t size = size_ + 1;
         if (size > sizeof buffer_) {
             heap_.reset(new char[size]);
             text_ = heap_.get();
@@ -24,11 +25,14 @@ public:
     RequestText& operator=(const RequestText&) = delete;
 
     char* Get() { return text_; }
+    // Without the terminating NUL.
+    size_t Size() const { return size_; }
 
 private:
     char buffer_[8 * 1024];
     std::unique_ptr<char[]> heap_;
     char* text_ = buffer_;
+    size_t size_;
 };
 
 }  // namespace quorvane

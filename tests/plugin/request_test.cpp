@@ -234,6 +234,25 @@ TEST_F(ProcessRequestTest, RequestsShortAndLongAreReadAlikeAndLeftUnchanged) {
     }
 }
 
+// Requests with few brackets and with many take different parsers; both read a request alike, and
+// brackets inside texts count for nothing but the choice.
+TEST_F(ProcessRequestTest, RequestsWithFewAndManyBracketsAreReadAlike) {
+    apc.group = [](Spell& spell) {
+        spell.success = spell.episodes.size() == 2 && spell.FindArray("Diagnosis") != nullptr;
+        return true;
+    };
+    const std::string body = R"("Spell":{"Id":"s","Diagnosis":["A1",["B"],{"c":"C"}],"Pad":[)";
+    const std::string end = R"(],"Episodes":[{"Id":"e1"},{"Id":"e2","X":"[{"}]},"Group":"APC"})";
+    const std::string expected = R"({"Success":true,"Id":"s","Diagnosis":["A1"],"Id":"s",)"
+                                 R"("Episodes":[{"Id":"e1","Success":false},)"
+                                 R"({"Id":"e2","Success":false}]})";
+    for (size_t pads : {size_t{0}, size_t{200}, size_t{300}}) {
+        std::string pad;
+        for (size_t i = 0; i < pads; ++i) pad += i == 0 ? "[]" : ",[]";
+        EXPECT_EQ(Call(registry, ("{" + body + pad + end).c_str()).text, expected) << pads;
+    }
+}
+
 TEST_F(ProcessRequestTest, ResponseTooLongForTheBufferIsCutAndGivesItsFullLength) {
     const std::string request = R"({"Group":"APC","Spell":{"Id":")" + std::string(300, 'i') + R"("}})";
     const Response full = Call(registry, request.c_str());
