@@ -132,7 +132,7 @@ public:
 
     // Null when absent.
     const Value* Find(std::string_view key) const {
-        uint64_t word;
+        uint64_t word = 0;  // set by Pack; zeroed for the compilers that cannot see it
         if (!packed_key::Pack(key, word)) {
             if (long_.empty()) return nullptr;
             auto it = long_.find(key);
@@ -153,7 +153,7 @@ public:
     // Inserts only when the key is absent; the value is then built from `args`.
     template <class... Args>
     std::pair<Value*, bool> try_emplace(std::string_view key, Args&&... args) {
-        uint64_t word;
+        uint64_t word = 0;
         if (!packed_key::Pack(key, word)) {
             auto [it, inserted] = long_.try_emplace(std::string(key), std::forward<Args>(args)...);
             return {&it.value(), inserted};
@@ -172,7 +172,7 @@ public:
     Value& operator[](std::string_view key) { return *try_emplace(key).first; }
 
     std::size_t erase(std::string_view key) {
-        uint64_t word;
+        uint64_t word = 0;
         if (!packed_key::Pack(key, word)) return long_.erase(key);
         std::size_t hole = FindSlot(word);
         if (hole == kNoSlot) return 0;
