@@ -111,6 +111,19 @@ public:
         String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
     }
 
+    // A member whose value is true or false, in one piece on the same terms.
+    void BoolMember(std::string_view key, bool value) {
+        const std::string_view text = value ? "true" : "false";
+        if (InObject() && Plain(key.data(), key.size())) {
+            if (char* out = ClaimMember(key, text.size())) {
+                CopyBytes(out, text.data(), text.size());
+                return;
+            }
+        }
+        Key(key.data(), static_cast<rapidjson::SizeType>(key.size()));
+        Bool(value);
+    }
+
     // A member whose value is an array of texts, in one piece on the same terms.
     template <class Texts>
     void ArrayMember(std::string_view key, const Texts& texts) {

@@ -54,8 +54,7 @@ void WriteErrors(JsonWriter& writer, const std::vector<GroupingError>& errors, E
 void WriteEpisode(JsonWriter& writer, const Episode& episode, const ResponseItems* items) {
     writer.StartObject();
     WriteItem(writer, episode, "Id", ItemKind::Single, NameHash("Id"));
-    WriteKey(writer, "Success");
-    writer.Bool(episode.success);
+    writer.BoolMember("Success", episode.success);
     WriteErrors(writer, episode.errors, ErrorSection::Episode);
     if (items != nullptr && items->episodeFields != nullptr) {
         WriteItems(writer, episode, *items->episodeFields);
@@ -68,8 +67,7 @@ void WriteEpisode(JsonWriter& writer, const Episode& episode, const ResponseItem
 
 void WriteResponse(JsonWriter& writer, const Spell& spell, const ResponseItems* items) {
     writer.StartObject();
-    WriteKey(writer, "Success");
-    writer.Bool(spell.success);
+    writer.BoolMember("Success", spell.success);
     WriteErrors(writer, spell.errors, ErrorSection::Spell);
     if (items != nullptr && items->spellFields != nullptr && spell.outputRecord != nullptr) {
         WriteItem(writer, spell, "Id", ItemKind::Single, NameHash("Id"));

@@ -122,18 +122,23 @@ TEST(JsonWriter, StoresThePrefixAtEveryCapacityWhereverItCutsAString) {
         ASSERT_EQ(buffer.substr(stored), std::string(buffer.size() - stored, '#')) << "capacity " << capacity;
     }
 }
-TEST(JsonWriter, WritesArrayMembersAsTheBaseWriterDoesAtEveryCapacity) {
+// Array members, and true and false members between them.
+TEST(JsonWriter, WritesArrayAndBoolMembersAsTheBaseWriterDoesAtEveryCapacity) {
     using namespace std::string_literals;
     const std::vector<std::pair<std::string, std::vector<std::string>>> members = {
         {"Diagnosis", {"A01", "B2"}}, {"Empty", {}}, {"One", {""}}, {"Escaped", {"ok", "tab\t"s}}, {"Last", {"Z"}}};
     rapidjson::StringBuffer reference;
     rapidjson::Writer<rapidjson::StringBuffer> base(reference);
     base.StartObject();
+    base.Key("Success");
+    base.Bool(true);
     for (const auto& [key, texts] : members) {
         base.Key(key.data(), static_cast<rapidjson::SizeType>(key.size()));
         base.StartArray();
         for (const std::string& text : texts) base.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
         base.EndArray();
+        base.Key("Sep\"");
+        base.Bool(false);
     }
     base.EndObject();
     const std::string expected(reference.GetString(), reference.GetSize());
@@ -142,7 +147,11 @@ TEST(JsonWriter, WritesArrayMembersAsTheBaseWriterDoesAtEveryCapacity) {
         ResponseSink sink(buffer.data(), capacity);
         JsonWriter writer(sink);
         writer.StartObject();
-        for (const auto& [key, texts] : members) writer.ArrayMember(key, texts);
+        writer.BoolMember("Success", true);
+        for (const auto& [key, texts] : members) {
+            writer.ArrayMember(key, texts);
+            writer.BoolMember("Sep\"", false);
+        }
         writer.EndObject();
         ASSERT_EQ(sink.Result(), static_cast<int32_t>(expected.size())) << "capacity " << capacity;
         const size_t stored = std::min(capacity, expected.size());
