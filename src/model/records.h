@@ -16,9 +16,9 @@ namespace quorvane {
 // copy takes it from the heap. Two arrays swap only when they share their memory.
 using TextList = std::pmr::vector<std::string>;
 
-// A record holds a few dozen single items but only a few arrays.
+// A record holds a few dozen single items and up to some eight arrays (an APC episode by the end of its grouping).
 using ItemMap = NamedValues<std::string, 5>;
-using ArrayMap = NamedValues<TextList, 1>;
+using ArrayMap = NamedValues<TextList, 3>;
 
 class ItemRecord {
 public:
