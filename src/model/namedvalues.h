@@ -58,6 +58,7 @@ template <class T, uint32_t FirstChunkBits>
 class NamedValues {
 public:
     NamedValues() : memory_(RecordMemory()) {}
+    explicit NamedValues(std::pmr::memory_resource* memory) : memory_(memory) {}
     NamedValues(std::initializer_list<std::pair<std::string_view, T>> values) : memory_(RecordMemory()) {
         for (const auto& [name, value] : values) try_emplace(name, value);
     }

@@ -22,6 +22,10 @@ using ArrayMap = NamedValues<TextList, 3>;
 
 class ItemRecord {
 public:
+    // In the memory records are made in now; both stores share it, found once.
+    ItemRecord() : ItemRecord(RecordMemory()) {}
+    explicit ItemRecord(std::pmr::memory_resource* memory) : items(memory), arrayItems(memory) {}
+
     bool success = false;
     std::vector<GroupingError> errors;
     ItemMap items;
@@ -56,7 +60,7 @@ class Episode : public ItemRecord {};
 
 class Spell : public ItemRecord {
 public:
-    Spell() : episodes(RecordMemory()) {}
+    Spell() : Spell(RecordMemory()) {}
     Spell(const Spell&) = delete;
     Spell& operator=(const Spell&) = delete;
 
@@ -65,6 +69,9 @@ public:
     std::pmr::vector<Episode> episodes;
     // Filled by APC while it gathers the spell's procedures: element i came from episodeRefs[i].
     std::vector<Episode*> episodeRefs;
+
+private:
+    explicit Spell(std::pmr::memory_resource* memory) : ItemRecord(memory), episodes(memory) {}
 };
 
 }  // namespace quorvane
