@@ -1,12 +1,17 @@
 #include "modes/ncc/nccprocessor.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "model/numbers.h"
 #include "modes/dailyepisode.h"
 #include "modes/ncc/weightband.h"
 
 namespace quorvane {
+
+// Compared as views, inline, rather than through the library's out-of-line compare with a C string.
+using namespace std::string_view_literals;
+
 namespace {
 
 bool Contains(const TextList& codes, std::string_view code) {
@@ -20,9 +25,9 @@ void AddDerivedCodes(Episode& episode) {
     TextList& codes = episode.Array("CCAC");
     const bool noCodes = codes.empty();
     const bool preterm = gestation < 34 || (gestation == 34 && age < 8) || (gestation == 35 && age < 3) ||
-                         (age < 3 && episode.Item("PerWtBand") == "0001_2000");
-    const bool discharged = (episode.Item("DISMETH") == "4" && episode.Item("DISDATE") == episode.Item("CCDate")) ||
-                            (episode.Item("NCC_CCUF") == "13" && Contains(codes, "03"));
+                         (age < 3 && episode.Item("PerWtBand") == "0001_2000"sv);
+    const bool discharged = (episode.Item("DISMETH") == "4"sv && episode.Item("DISDATE") == episode.Item("CCDate")) ||
+                            (episode.Item("NCC_CCUF") == "13"sv && Contains(codes, "03"));
     codes.reserve(codes.size() + 3);
     if (noCodes) codes.emplace_back("99");
     if (preterm) codes.emplace_back("09");

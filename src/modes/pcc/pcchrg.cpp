@@ -7,6 +7,10 @@
 #include "modes/dailyepisode.h"
 
 namespace quorvane {
+
+// Compared as views, inline, rather than through the library's out-of-line compare with a C string.
+using namespace std::string_view_literals;
+
 namespace {
 
 constexpr size_t kLongestRun = 90;
@@ -36,7 +40,7 @@ void AssignFromDominant(const PCCTables& tables, Episode& episode, size_t positi
 
 void ApplyLongRun(const PCCTables& tables, Episode& episode, std::string_view code, std::string_view recode,
                   size_t& run) {
-    if (episode.Item("HRG") != "XB06Z" || episode.Item("DomCC") != code) {
+    if (episode.Item("HRG") != "XB06Z"sv || episode.Item("DomCC") != code) {
         run = 0;
         return;
     }

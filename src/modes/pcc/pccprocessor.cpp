@@ -1,10 +1,15 @@
 #include "modes/pcc/pccprocessor.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "modes/dailyepisode.h"
 
 namespace quorvane {
+
+// Compared as views, inline, rather than through the library's out-of-line compare with a C string.
+using namespace std::string_view_literals;
+
 namespace {
 
 // Days on which the activity code "13" may count in one spell.
@@ -20,7 +25,7 @@ void UpperCase(TextList& codes) {
 void LimitCode13(TextList& codes, size_t& daysWith13) {
     bool kept = false;
     for (std::string& code : codes) {
-        if (code != "13") continue;
+        if (code != "13"sv) continue;
         if (daysWith13 < kMostDaysWith13)
             kept = true;
         else
@@ -69,7 +74,7 @@ bool PCCProcessor::GroupSpell(Spell& spell) const {
 
         // A discharge method of "4" belongs only to the day of discharge.
         std::string& dischargeMethod = episode.Item("DISMETH");
-        if (dischargeMethod == "4" && episode.Item("DISDATE") != episode.Item("CCDate")) dischargeMethod = "9";
+        if (dischargeMethod == "4"sv && episode.Item("DISDATE") != episode.Item("CCDate")) dischargeMethod = "9";
 
         if (valid && tables_.hrgTable != nullptr) DerivePCCHRG(tables_, episode, runs);
 
