@@ -61,9 +61,9 @@ class RequestHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Re
 public:
     RequestHandler(RequestRoot& root, Spell& spell) : root_(root), spell_(spell) {}
 
-    // Numbers, booleans and null: read nowhere.
+    // Numbers, booleans and null: read nowhere, though a root member counts as met.
     bool Default() {
-        if (skipped_ == 0 && Current() == Place::Root) MarkSeen();
+        if (skipped_ == 0 && Current() == Place::Root) TakeRootMember();
         return true;
     }
 
@@ -77,12 +77,9 @@ public:
         const std::string_view text(data, length);
         switch (Current()) {
             case Place::Root:
-                if (Named(key_, "Group") && !groupSeen_) {
-                    groupSeen_ = true;
+                if (TakeRootMember() == RootMember::Group) {
                     root_.groupIsText = true;
                     root_.group = text;
-                } else {
-                    MarkSeen();
                 }
                 break;
             case Place::Spell:
@@ -108,12 +105,7 @@ public:
                 root_.isObject = true;
                 return Enter(Place::Root);
             case Place::Root:
-                if (Named(key_, "Spell") && !spellSeen_) {
-                    spellSeen_ = true;
-                    return Enter(Place::Spell);
-                }
-                MarkSeen();
-                return Skip();
+                return TakeRootMember() == RootMember::Spell ? Enter(Place::Spell) : Skip();
             case Place::EpisodeList:
                 // An Episode is costly to move, and most spells have no more than this.
                 if (spell_.episodes.capacity() == 0) spell_.episodes.reserve(kUsualEpisodes);
@@ -128,18 +120,18 @@ public:
         if (skipped_ > 0) return Skip();
         switch (Current()) {
             case Place::Root:
-                if (Named(key_, "ExtraSpellItems") && !extraSpellSeen_) {
-                    extraSpellSeen_ = root_.hasExtraSpellItems = true;
-                    names_ = &root_.extraSpellItems;
-                    return Enter(Place::NameArray);
+                switch (TakeRootMember()) {
+                    case RootMember::ExtraSpellItems:
+                        root_.hasExtraSpellItems = true;
+                        names_ = &root_.extraSpellItems;
+                        return Enter(Place::NameArray);
+                    case RootMember::ExtraEpisodeItems:
+                        root_.hasExtraEpisodeItems = true;
+                        names_ = &root_.extraEpisodeItems;
+                        return Enter(Place::NameArray);
+                    default:
+                        return Skip();
                 }
-                if (Named(key_, "ExtraEpisodeItems") && !extraEpisodeSeen_) {
-                    extraEpisodeSeen_ = root_.hasExtraEpisodeItems = true;
-                    names_ = &root_.extraEpisodeItems;
-                    return Enter(Place::NameArray);
-                }
-                MarkSeen();
-                return Skip();
             case Place::Spell:
                 if (IsEpisodeList(key_)) return Enter(Place::EpisodeList);
                 list_ = ArrayOf(spell_);
@@ -169,6 +161,8 @@ public:
 
 private:
     enum class Place : uint8_t { Top, Root, Spell, EpisodeList, Episode, ItemArray, NameArray };
+    // The members of the root that the protocol reads; Other for the rest.
+    enum class RootMember : uint8_t { Other, Group, Spell, ExtraSpellItems, ExtraEpisodeItems };
     // Root, spell, episode list, episode, item array: the deepest place read.
     static constexpr size_t kMaxDepth = 5;
 
@@ -188,12 +182,18 @@ private:
         return true;
     }
 
-    // A member of the root that the protocol reads counts only the first time, whatever its type.
-    void MarkSeen() {
-        if (Named(key_, "Group")) groupSeen_ = true;
-        else if (Named(key_, "Spell")) spellSeen_ = true;
-        else if (Named(key_, "ExtraSpellItems")) extraSpellSeen_ = true;
-        else if (Named(key_, "ExtraEpisodeItems")) extraEpisodeSeen_ = true;
+    // The root member whose value comes now, Other unless the protocol reads it and it is the first of
+    // its name, whatever its type; called once for each value of the root.
+    RootMember TakeRootMember() {
+        const RootMember member = Named(key_, "Group")               ? RootMember::Group
+                                  : Named(key_, "Spell")             ? RootMember::Spell
+                                  : Named(key_, "ExtraSpellItems")   ? RootMember::ExtraSpellItems
+                                  : Named(key_, "ExtraEpisodeItems") ? RootMember::ExtraEpisodeItems
+                                                                     : RootMember::Other;
+        const auto bit = static_cast<uint8_t>(1u << static_cast<unsigned>(member));
+        if (member == RootMember::Other || (seenMembers_ & bit) != 0) return RootMember::Other;
+        seenMembers_ |= bit;
+        return member;
     }
 
     // The names stay in the request's text, which outlives the records.
@@ -214,10 +214,7 @@ private:
     TextList* list_ = nullptr;
     NameList* names_ = nullptr;
     boost::container::small_vector<std::string_view, 16> elements_;
-    bool groupSeen_ = false;
-    bool spellSeen_ = false;
-    bool extraSpellSeen_ = false;
-    bool extraEpisodeSeen_ = false;
+    uint8_t seenMembers_ = 0;  // a bit for each RootMember already met
 };
 
 }  // namespace
