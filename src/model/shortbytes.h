@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 namespace quorvane {
 
@@ -28,6 +29,10 @@ inline bool SameBytes(const char* a, const char* b, std::size_t size) {
     }
     if (size == 0) return true;
     return a[0] == b[0] && a[size / 2] == b[size / 2] && a[size - 1] == b[size - 1];
+}
+
+inline bool SameText(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && SameBytes(a.data(), b.data(), a.size());
 }
 
 // `size` bytes from `from` to `to`, which do not overlap.

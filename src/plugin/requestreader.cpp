@@ -45,10 +45,6 @@ size_t Brackets(const char* text, size_t size) {
     return count;
 }
 
-bool Named(std::string_view name, std::string_view text) {
-    return name.size() == text.size() && SameBytes(name.data(), text.data(), text.size());
-}
-
 // Only the first eight characters of the name count.
 bool IsEpisodeList(std::string_view name) {
     constexpr std::string_view kPrefix = "Episodes";
@@ -185,10 +181,10 @@ private:
     // The root member whose value comes now, Other unless the protocol reads it and it is the first of
     // its name, whatever its type; called once for each value of the root.
     RootMember TakeRootMember() {
-        const RootMember member = Named(key_, "Group")               ? RootMember::Group
-                                  : Named(key_, "Spell")             ? RootMember::Spell
-                                  : Named(key_, "ExtraSpellItems")   ? RootMember::ExtraSpellItems
-                                  : Named(key_, "ExtraEpisodeItems") ? RootMember::ExtraEpisodeItems
+        const RootMember member = SameText(key_, "Group")               ? RootMember::Group
+                                  : SameText(key_, "Spell")             ? RootMember::Spell
+                                  : SameText(key_, "ExtraSpellItems")   ? RootMember::ExtraSpellItems
+                                  : SameText(key_, "ExtraEpisodeItems") ? RootMember::ExtraEpisodeItems
                                                                      : RootMember::Other;
         const auto bit = static_cast<uint8_t>(1u << static_cast<unsigned>(member));
         if (member == RootMember::Other || (seenMembers_ & bit) != 0) return RootMember::Other;

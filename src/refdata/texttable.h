@@ -67,7 +67,7 @@ struct TextEqual {
     using is_transparent = void;
 
     bool operator()(std::string_view a, std::string_view b) const noexcept {
-        return a.size() == b.size() && SameBytes(a.data(), b.data(), a.size());
+        return SameText(a, b);
     }
 };
 
