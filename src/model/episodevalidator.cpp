@@ -14,7 +14,8 @@ bool EpisodeValidator::AddField(std::string_view name, std::string_view listName
         if (it == lists_->end()) return false;
         list = &it->second;
     }
-    rules_.push_back(FieldRule{std::string(name), NameHash(name), list, optional, KindOf(name),
+    const ItemName resolved = ResolveItemName(name);
+    rules_.push_back(FieldRule{std::string(name), resolved.hash, resolved.slot, list, optional, KindOf(name),
                                std::string(replacement), std::string(errorField), std::string(flagItem)});
     return true;
 }
@@ -25,7 +26,7 @@ bool EpisodeValidator::Validate(ItemRecord& record) const {
     for (const FieldRule& rule : rules_) {
         if (rule.kind == ItemKind::Single) {
             const std::string& field = rule.errorField.empty() ? rule.name : rule.errorField;
-            std::string* value = record.FindItem(rule.name, rule.nameHash);
+            std::string* value = record.FindItem(rule.Name());
             if (value != nullptr && !value->empty()) {
                 if (rule.list == nullptr || rule.list->Contains(*value)) continue;
                 ok = false;
@@ -35,15 +36,15 @@ bool EpisodeValidator::Validate(ItemRecord& record) const {
                 if (!rule.flagItem.empty()) record.items.emplace(rule.flagItem, "F");
             } else if (!rule.optional) {
                 ok = false;
-                if (value == nullptr) record.Item(rule.name);
+                if (value == nullptr) record.Item(rule.Name());
                 record.AddError(MakeError(field, {}, MessageCode::Blank, section));
             }
         } else if (rule.kind == ItemKind::Array) {
-            TextList* values = record.FindArray(rule.name, rule.nameHash);
+            TextList* values = record.FindArray(rule.Name());
             if (values == nullptr) {
                 if (rule.optional) continue;
                 ok = false;
-                record.Array(rule.name);
+                record.Array(rule.Name());
                 record.AddError(MakeIndexedError(rule.name, {}, 0, MessageCode::Blank, section));
                 continue;
             }

@@ -15,13 +15,16 @@ namespace quorvane {
 
 struct FieldRule {
     std::string name;
-    uint32_t nameHash = 0;  // NameHash(name)
+    uint32_t nameHash = 0;  // of `name` resolved (see itemnames.h)
+    uint16_t nameSlot = kNoSlot;
     const ValidationList* list = nullptr;  // none: any non-blank value passes
     bool optional = false;
     ItemKind kind = ItemKind::Unknown;
     std::string replacement;
     std::string errorField;
     std::string flagItem;
+
+    ItemName Name() const { return ItemName{name, nameHash, nameSlot}; }
 };
 
 class EpisodeValidator {

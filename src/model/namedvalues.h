@@ -1,5 +1,7 @@
 #pragma once
-// The store behind a record's data items: values by name, found through a small hash index.
+// The store behind a record's data items: values by name. The names with a slot in [SlotBegin,
+// SlotEnd) (see itemnames.h) are found through a table of one pointer per slot; the others through a
+// small hash index.
 //
 // A grouping reads and writes dozens of items per record, so lookups must be cheap and a record must
 // not allocate per item. Entries live in chunks that never move, so a reference to a value stays valid
@@ -17,44 +19,15 @@
 #include <type_traits>
 #include <utility>
 
+#include "model/itemnames.h"
+#include "model/namehash.h"
 #include "model/requestmemory.h"
 #include "model/shortbytes.h"
 
 namespace quorvane {
 
-// Item names are short: hashed a word at a time, the last word overlapping the one before.
-inline uint32_t NameHash(std::string_view name) {
-    constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
-    const char* p = name.data();
-    size_t n = name.size();
-    uint64_t h = n * kMultiplier;
-    auto mix = [&h](uint64_t word) {
-        h = (h ^ word) * kMultiplier;
-        h ^= h >> 29;
-    };
-    if (n >= 8) {
-        uint64_t word;
-        for (; n > 8; p += 8, n -= 8) {
-            std::memcpy(&word, p, 8);
-            mix(word);
-        }
-        std::memcpy(&word, p + n - 8, 8);
-        mix(word);
-    } else if (n >= 4) {
-        uint32_t first, last;
-        std::memcpy(&first, p, 4);
-        std::memcpy(&last, p + n - 4, 4);
-        mix(static_cast<uint64_t>(first) << 32 | last);
-    } else if (n > 0) {
-        mix(static_cast<unsigned char>(p[0]) | static_cast<unsigned char>(p[n / 2]) << 8 |
-            static_cast<uint32_t>(static_cast<unsigned char>(p[n - 1])) << 16);
-    }
-    h *= kMultiplier;
-    return static_cast<uint32_t>(h >> 32);
-}
-
 // The first chunk holds 2^FirstChunkBits entries, each next one twice the last.
-template <class T, uint32_t FirstChunkBits>
+template <class T, uint32_t FirstChunkBits, uint16_t SlotBegin = 0, uint16_t SlotEnd = 0>
 class NamedValues {
 public:
     NamedValues() : memory_(RecordMemory()) {}
@@ -86,16 +59,14 @@ public:
     size_t size() const { return live_; }
     bool empty() const { return live_ == 0; }
 
-    // Null when absent. `hash` is NameHash(name), for callers that computed it ahead.
-    const T* find(std::string_view name, uint32_t hash) const {
-        const Slot* slot = FindSlot(name, hash);
-        return slot == nullptr ? nullptr : &slot->entry->value;
+    // Null when absent.
+    const T* find(const ItemName& name) const {
+        const Entry* entry = FindEntry(name);
+        return entry == nullptr ? nullptr : &entry->value;
     }
-    const T* find(std::string_view name) const { return find(name, NameHash(name)); }
-    T* find(std::string_view name, uint32_t hash) {
-        return const_cast<T*>(static_cast<const NamedValues&>(*this).find(name, hash));
-    }
-    T* find(std::string_view name) { return find(name, NameHash(name)); }
+    const T* find(std::string_view name) const { return find(Resolve(name)); }
+    T* find(const ItemName& name) { return const_cast<T*>(static_cast<const NamedValues&>(*this).find(name)); }
+    T* find(std::string_view name) { return find(Resolve(name)); }
 
     const T& at(std::string_view name) const {
         if (const T* value = find(name)) return *value;
@@ -103,30 +74,53 @@ public:
     }
 
     // Access: an absent name is inserted with an empty value.
+    [[gnu::always_inline]] T& operator[](const ItemName& name) { return *try_emplace(name).first; }
     T& operator[](std::string_view name) { return *try_emplace(name).first; }
 
     // Inserts only when the name is absent, as the standard maps do; the value is then built from `args`.
+    // Inline at every call: a fixed slot already filled is the usual case, and one load away.
+    template <class... Args>
+    [[gnu::always_inline]] std::pair<T*, bool> try_emplace(const ItemName& name, Args&&... args) {
+        if (Fixed(name.slot) && fixed_ != nullptr) {
+            if (Entry* entry = fixed_[name.slot - SlotBegin]) return {&entry->value, false};
+        }
+        return Emplace<true>(name, std::forward<Args>(args)...);
+    }
     template <class... Args>
     std::pair<T*, bool> try_emplace(std::string_view name, Args&&... args) {
-        return Emplace<true>(name, std::forward<Args>(args)...);
+        return Emplace<true>(Resolve(name), std::forward<Args>(args)...);
     }
     // The same for a name whose text outlives the store, which then points at it instead of a copy.
     template <class... Args>
-    std::pair<T*, bool> try_emplace_borrowed(std::string_view name, Args&&... args) {
+    std::pair<T*, bool> try_emplace_borrowed(const ItemName& name, Args&&... args) {
         return Emplace<false>(name, std::forward<Args>(args)...);
     }
 
+    template <class Value>
+    std::pair<T*, bool> emplace(const ItemName& name, Value&& value) {
+        return try_emplace(name, std::forward<Value>(value));
+    }
     template <class Value>
     std::pair<T*, bool> emplace(std::string_view name, Value&& value) {
         return try_emplace(name, std::forward<Value>(value));
     }
 
-    size_t erase(std::string_view name) {
-        Slot* slot = const_cast<Slot*>(FindSlot(name, NameHash(name)));
-        if (slot == nullptr) return 0;
-        slot->entry->live = false;
-        slot->entry->value = T();
-        RemoveSlot(static_cast<uint32_t>(slot - slots_));
+    size_t erase(std::string_view text) {
+        const ItemName name = Resolve(text);
+        Entry* entry;
+        if (Fixed(name.slot)) {
+            if (fixed_ == nullptr || fixed_[name.slot - SlotBegin] == nullptr) return 0;
+            entry = fixed_[name.slot - SlotBegin];
+            fixed_[name.slot - SlotBegin] = nullptr;
+        } else {
+            Slot* slot = const_cast<Slot*>(FindSlot(name.text, name.hash));
+            if (slot == nullptr) return 0;
+            entry = slot->entry;
+            RemoveSlot(static_cast<uint32_t>(slot - slots_));
+            --indexed_;
+        }
+        entry->live = false;
+        entry->value = T();
         --live_;
         return 1;
     }
@@ -144,6 +138,7 @@ public:
             block = next;
         }
         if (slots_ != nullptr) memory_->deallocate(slots_, (mask_ + size_t{1}) * sizeof(Slot), alignof(Slot));
+        if (fixed_ != nullptr) memory_->deallocate(fixed_, kFixedSlots * sizeof(Entry*), alignof(Entry*));
         Reset();
     }
 
@@ -170,7 +165,8 @@ private:
     struct Entry {
         const char* name;
         uint32_t nameSize;
-        uint32_t hash;
+        uint32_t hash;  // not set for a fixed slot's entry
+        uint16_t slot;
         bool live;
         T value;
         std::string_view Name() const { return {name, nameSize}; }
@@ -195,6 +191,23 @@ private:
     };
     // Room for names of this average length in each chunk.
     static constexpr size_t kNameBytesPerEntry = 16;
+    static constexpr uint32_t kFixedSlots = SlotEnd - SlotBegin;
+
+    // Whether `slot` is one of this store's fixed slots; never for kNoSlot.
+    static constexpr bool Fixed(uint16_t slot) { return uint32_t{slot} - SlotBegin < kFixedSlots; }
+
+    static ItemName Resolve(std::string_view name) {
+        if constexpr (kFixedSlots == 0) return ItemName{name, NameHash(name), kNoSlot};
+        else return ResolveItemName(name);
+    }
+    // A name constant's hash is left unset, for the stores that do not give it a fixed slot.
+    static uint32_t HashOf(const ItemName& name) { return name.slot == kNoSlot ? name.hash : NameHash(name.text); }
+
+    const Entry* FindEntry(const ItemName& name) const {
+        if (Fixed(name.slot)) return fixed_ == nullptr ? nullptr : fixed_[name.slot - SlotBegin];
+        const Slot* slot = FindSlot(name.text, HashOf(name));
+        return slot == nullptr ? nullptr : slot->entry;
+    }
 
     // Every entry, dead ones included, in the order they were added.
     template <class F>
@@ -222,8 +235,15 @@ private:
     }
 
     template <bool CopyName, class... Args>
-    std::pair<T*, bool> Emplace(std::string_view name, Args&&... args) {
-        const uint32_t hash = NameHash(name);
+    std::pair<T*, bool> Emplace(const ItemName& item, Args&&... args) {
+        if (Fixed(item.slot)) {
+            if (fixed_ != nullptr) {
+                if (Entry* entry = fixed_[item.slot - SlotBegin]) return {&entry->value, false};
+            }
+            return {&AppendFixed(item.slot, std::forward<Args>(args)...).value, true};
+        }
+        const std::string_view name = item.text;
+        const uint32_t hash = HashOf(item);
         // The probe that finds the name absent ends at the slot the new entry takes.
         uint32_t free = 0;
         if (slots_ != nullptr) {
@@ -242,20 +262,41 @@ private:
     // `free` is the slot a probe for the name ended at, unless there is no index yet.
     template <bool CopyName, class... Args>
     Entry& Append(std::string_view name, uint32_t hash, uint32_t free, Args&&... args) {
-        if (count_ == UINT32_MAX / 4 || name.size() > UINT32_MAX) throw std::length_error("too many items");
-        if (chunkSpace_ == 0) AddChunk(last_ == nullptr ? uint32_t{1} << FirstChunkBits : 2 * last_->capacity);
+        if (name.size() > UINT32_MAX) throw std::length_error("too many items");
         const char* stored = CopyName ? StoreName(name) : name.data();
-        Entry* entry = new (next_) Entry{stored, static_cast<uint32_t>(name.size()), hash, true, Make(std::forward<Args>(args)...)};
-        ++next_;
-        --chunkSpace_;
-        ++count_;
-        ++live_;
+        Entry* entry = NewEntry(stored, name.size(), hash, kNoSlot, std::forward<Args>(args)...);
+        ++indexed_;
         // At most half full keeps probe runs short.
-        if (slots_ == nullptr || 2u * static_cast<size_t>(count_) > mask_ + size_t{1})
+        if (slots_ == nullptr || 2u * static_cast<size_t>(indexed_) > mask_ + size_t{1})
             Rehash(slots_ == nullptr ? size_t{2} << FirstChunkBits : 2 * (mask_ + size_t{1}));
         else
             slots_[free] = Slot{entry, hash};
         return *entry;
+    }
+
+    // The name's text is the slot's own, which outlives every store.
+    template <class... Args>
+    Entry& AppendFixed(uint16_t slot, Args&&... args) {
+        if (fixed_ == nullptr) {
+            fixed_ = static_cast<Entry**>(memory_->allocate(kFixedSlots * sizeof(Entry*), alignof(Entry*)));
+            std::memset(static_cast<void*>(fixed_), 0, kFixedSlots * sizeof(Entry*));
+        }
+        const std::string_view name = kSlotNames[slot];
+        Entry* entry = NewEntry(name.data(), name.size(), 0, slot, std::forward<Args>(args)...);
+        fixed_[slot - SlotBegin] = entry;
+        return *entry;
+    }
+
+    template <class... Args>
+    Entry* NewEntry(const char* name, size_t nameSize, uint32_t hash, uint16_t slot, Args&&... args) {
+        if (count_ == UINT32_MAX / 4) throw std::length_error("too many items");
+        if (chunkSpace_ == 0) AddChunk(last_ == nullptr ? uint32_t{1} << FirstChunkBits : 2 * last_->capacity);
+        Entry* entry = new (next_) Entry{name, static_cast<uint32_t>(nameSize), hash, slot, true, Make(std::forward<Args>(args)...)};
+        ++next_;
+        --chunkSpace_;
+        ++count_;
+        ++live_;
+        return entry;
     }
 
     // A value that allocates through a memory resource takes the store's own.
@@ -281,7 +322,7 @@ private:
         // All bits zero is a free slot: a null entry and hash 0.
         std::memset(static_cast<void*>(slots_), 0, capacity * sizeof(Slot));
         EachEntry([this](Entry& entry) {
-            if (entry.live) Place(entry.hash, &entry);
+            if (entry.live && !Fixed(entry.slot)) Place(entry.hash, &entry);
         });
     }
 
@@ -329,6 +370,7 @@ private:
         first_ = last_ = nullptr;
         overflow_ = nullptr;
         slots_ = nullptr;
+        fixed_ = nullptr;
         mask_ = 0;
         next_ = nullptr;
         chunkSpace_ = 0;
@@ -336,6 +378,7 @@ private:
         nameSpace_ = 0;
         count_ = 0;
         live_ = 0;
+        indexed_ = 0;
     }
 
     void Take(NamedValues& other) {
@@ -343,6 +386,7 @@ private:
         last_ = other.last_;
         overflow_ = other.overflow_;
         slots_ = other.slots_;
+        fixed_ = other.fixed_;
         mask_ = other.mask_;
         next_ = other.next_;
         chunkSpace_ = other.chunkSpace_;
@@ -350,6 +394,7 @@ private:
         nameSpace_ = other.nameSpace_;
         count_ = other.count_;
         live_ = other.live_;
+        indexed_ = other.indexed_;
         other.Reset();
     }
 
@@ -362,6 +407,7 @@ private:
     Chunk* last_ = nullptr;
     Overflow* overflow_ = nullptr;
     Slot* slots_ = nullptr;
+    Entry** fixed_ = nullptr;  // kFixedSlots of them once a fixed slot is filled; null for an empty slot
     uint32_t mask_ = 0;  // slot count - 1
     Entry* next_ = nullptr;  // free entries in the last chunk
     uint32_t chunkSpace_ = 0;
@@ -369,6 +415,7 @@ private:
     size_t nameSpace_ = 0;
     uint32_t count_ = 0;  // entries ever added, dead ones included
     uint32_t live_ = 0;
+    uint32_t indexed_ = 0;  // live entries in the index
 };
 
 }  // namespace quorvane

@@ -17,9 +17,11 @@ namespace quorvane {
 using TextList = std::pmr::vector<std::string>;
 
 // A record holds a few dozen single items and up to some eight arrays (an APC episode by the end of its grouping).
-using ItemMap = NamedValues<std::string, 5>;
-using ArrayMap = NamedValues<TextList, 3>;
+using ItemMap = NamedValues<std::string, 5, 0, kSingleSlotEnd>;
+using ArrayMap = NamedValues<TextList, 3, kSingleSlotEnd, kKnownSlotEnd>;
 
+// Each accessor takes a name as text or resolved ahead (see itemnames.h); the constants of
+// itemnames.h are the quick way, and their accesses are inline so that a filled slot is one load.
 class ItemRecord {
 public:
     // In the memory records are made in now; both stores share it, found once.
@@ -32,28 +34,31 @@ public:
     ArrayMap arrayItems;
 
     // Access: an absent item is inserted empty first, which makes it visible in the response.
+    [[gnu::always_inline]] std::string& Item(const ItemName& name) { return items[name]; }
     std::string& Item(std::string_view name) { return items[name]; }
+    [[gnu::always_inline]] TextList& Array(const ItemName& name) { return arrayItems[name]; }
     TextList& Array(std::string_view name) { return arrayItems[name]; }
 
     // Lookup: never inserts; null when absent.
+    const std::string* FindItem(const ItemName& name) const { return items.find(name); }
     const std::string* FindItem(std::string_view name) const { return items.find(name); }
+    std::string* FindItem(const ItemName& name) { return items.find(name); }
     std::string* FindItem(std::string_view name) { return items.find(name); }
+    const TextList* FindArray(const ItemName& name) const { return arrayItems.find(name); }
     const TextList* FindArray(std::string_view name) const { return arrayItems.find(name); }
-    // With the name's NameHash computed ahead.
-    const std::string* FindItem(std::string_view name, uint32_t hash) const { return items.find(name, hash); }
-    std::string* FindItem(std::string_view name, uint32_t hash) { return items.find(name, hash); }
-    const TextList* FindArray(std::string_view name, uint32_t hash) const { return arrayItems.find(name, hash); }
-    TextList* FindArray(std::string_view name, uint32_t hash) { return arrayItems.find(name, hash); }
+    TextList* FindArray(const ItemName& name) { return arrayItems.find(name); }
     TextList* FindArray(std::string_view name) { return arrayItems.find(name); }
 
+    bool HasItem(const ItemName& name) const { return FindItem(name) != nullptr; }
     bool HasItem(std::string_view name) const { return FindItem(name) != nullptr; }
     // Blank: absent or empty.
-    bool IsBlank(std::string_view name) const {
-        const std::string* value = FindItem(name);
-        return value == nullptr || value->empty();
-    }
+    bool IsBlank(const ItemName& name) const { return IsBlankValue(FindItem(name)); }
+    bool IsBlank(std::string_view name) const { return IsBlankValue(FindItem(name)); }
 
     void AddError(GroupingError error) { errors.push_back(std::move(error)); }
+
+private:
+    static bool IsBlankValue(const std::string* value) { return value == nullptr || value->empty(); }
 };
 
 class Episode : public ItemRecord {};

@@ -25,7 +25,7 @@ void ReportOnce(Spell& spell, bool& reported, std::string_view field, MessageCod
 }
 
 // Read by access: an absent item is inserted empty and counts as 0.
-int32_t NumberOf(Episode& episode, std::string_view name) { return PrefixInt(episode.Item(name)); }
+int32_t NumberOf(Episode& episode, const ItemName& name) { return PrefixInt(episode.Item(name)); }
 
 }  // namespace
 
@@ -44,29 +44,29 @@ bool SpellValidator::ValidateSpell(Spell& spell) const {
     bool rises = false;
     bool notUnique = false;
     if (!episodes.empty())
-        if (const std::string* id = episodes.front().FindItem("Id")) seenIds.insert(*id);
+        if (const std::string* id = episodes.front().FindItem(item::Id)) seenIds.insert(*id);
 
     for (size_t i = 1; i < episodes.size(); ++i) {
         Episode& earlier = episodes[i - 1];
         Episode& later = episodes[i];
 
-        for (const std::string& name : consistencyItems) {
+        for (const ItemName& name : consistencyItems) {
             const std::string* a = earlier.FindItem(name);
             const std::string* b = later.FindItem(name);
             if (a != nullptr && b != nullptr && *a == *b) continue;
             ok = false;
-            if (std::find(inconsistent.begin(), inconsistent.end(), name) != inconsistent.end()) continue;
-            inconsistent.push_back(name);
-            AddEpisodeError(spell, name, MessageCode::Inconsistent);
+            if (std::find(inconsistent.begin(), inconsistent.end(), name.text) != inconsistent.end()) continue;
+            inconsistent.push_back(name.text);
+            AddEpisodeError(spell, name.text, MessageCode::Inconsistent);
         }
 
-        if (!earlier.HasItem("Age") || !later.HasItem("Age")) {
+        if (!earlier.HasItem(item::Age) || !later.HasItem(item::Age)) {
             spell.AddError(MakeError("Age", kAgeMissing, MessageCode::CustomText, ErrorSection::Episode));
             return false;
         }
-        const int32_t earlierAge = NumberOf(earlier, "Age");
-        const int32_t laterAge = NumberOf(later, "Age");
-        const int32_t allowedRise = WrapDiv(WrapAdd(NumberOf(earlier, "EpiDurValue"), 365), 365);
+        const int32_t earlierAge = NumberOf(earlier, item::Age);
+        const int32_t laterAge = NumberOf(later, item::Age);
+        const int32_t allowedRise = WrapDiv(WrapAdd(NumberOf(earlier, item::EpiDurValue), 365), 365);
         if (laterAge < earlierAge) {
             ok = false;
             ReportOnce(spell, falls, "Age", MessageCode::Falls);
@@ -76,8 +76,8 @@ bool SpellValidator::ValidateSpell(Spell& spell) const {
             ReportOnce(spell, rises, "Age", MessageCode::RisesTooMuch);
         }
 
-        const std::string* earlierId = earlier.FindItem("Id");
-        const std::string* laterId = later.FindItem("Id");
+        const std::string* earlierId = earlier.FindItem(item::Id);
+        const std::string* laterId = later.FindItem(item::Id);
         if (earlierId != nullptr && laterId != nullptr && !seenIds.insert(*laterId).second) {
             ok = false;
             ReportOnce(spell, notUnique, "Id", MessageCode::NotUnique);

@@ -15,7 +15,7 @@ public:
     ErrorSection GetSection() const override { return ErrorSection::Spell; }
 
     // Single-valued items that must be equal in all episodes.
-    std::vector<std::string> consistencyItems;
+    std::vector<ItemName> consistencyItems;
 
     bool ValidateSpell(Spell& spell) const;
 };

@@ -7,14 +7,14 @@
 namespace quorvane {
 namespace {
 
-bool CheckCareDate(ItemRecord& episode, std::string_view name) {
+bool CheckCareDate(ItemRecord& episode, const ItemName& name) {
     const std::string* value = episode.FindItem(name);
     if (value == nullptr || value->empty()) {
-        episode.AddError(MakeError(name, {}, MessageCode::Blank, ErrorSection::Episode));
+        episode.AddError(MakeError(name.text, {}, MessageCode::Blank, ErrorSection::Episode));
         return false;
     }
     if (!IsValidCareDate(*value)) {
-        episode.AddError(MakeError(name, *value, MessageCode::Invalid, ErrorSection::Episode));
+        episode.AddError(MakeError(name.text, *value, MessageCode::Invalid, ErrorSection::Episode));
         return false;
     }
     return true;
@@ -23,8 +23,8 @@ bool CheckCareDate(ItemRecord& episode, std::string_view name) {
 }  // namespace
 
 bool CheckCareDates(ItemRecord& episode) {
-    const bool start = CheckCareDate(episode, "CCDate");
-    const bool discharge = CheckCareDate(episode, "DISDATE");
+    const bool start = CheckCareDate(episode, item::CCDate);
+    const bool discharge = CheckCareDate(episode, item::DISDATE);
     return start && discharge;
 }
 
@@ -42,8 +42,8 @@ std::optional<size_t> FindDominantCode(const TextList& codes, const CodeList& hi
 }
 
 void SetTriggerPosition(ItemRecord& episode, std::string_view field, size_t position) {
-    episode.Item("GateTriggerPos") = std::to_string(position);
-    episode.Item("GateTriggerField") = field;
+    episode.Item(item::GateTriggerPos) = std::to_string(position);
+    episode.Item(item::GateTriggerField) = field;
 }
 
 }  // namespace quorvane

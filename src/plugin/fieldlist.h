@@ -1,6 +1,6 @@
 #pragma once
-// A mode's list of data item names, each with its catalogue kind and its hash, resolved when the list
-// is filled so that writing a response neither looks a name up in the catalogue nor hashes it.
+// A mode's list of data item names, each with its catalogue kind and resolved (see itemnames.h) when
+// the list is filled, so that writing a response neither looks a name up in the catalogue nor hashes it.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "model/catalogue.h"
-#include "model/namedvalues.h"
+#include "model/itemnames.h"
 
 namespace quorvane {
 
@@ -35,12 +35,13 @@ public:
     void push_back(std::string_view name) {
         names_.emplace_back(name);
         kinds_.push_back(KindOf(name));
-        hashes_.push_back(NameHash(name));
+        const ItemName resolved = ResolveItemName(name);
+        resolved_.push_back(Resolved{resolved.hash, resolved.slot});
     }
     void clear() {
         names_.clear();
         kinds_.clear();
-        hashes_.clear();
+        resolved_.clear();
     }
 
     bool empty() const { return names_.empty(); }
@@ -49,7 +50,7 @@ public:
     const_iterator end() const { return names_.end(); }
     const std::string& operator[](size_t i) const { return names_[i]; }
     ItemKind KindAt(size_t i) const { return kinds_[i]; }
-    uint32_t HashAt(size_t i) const { return hashes_[i]; }
+    ItemName NameAt(size_t i) const { return ItemName{names_[i], resolved_[i].hash, resolved_[i].slot}; }
 
     friend bool operator==(const FieldList& a, const FieldList& b) { return a.names_ == b.names_; }
     friend bool operator!=(const FieldList& a, const FieldList& b) { return !(a == b); }
@@ -57,7 +58,11 @@ public:
 private:
     std::vector<std::string> names_;
     std::vector<ItemKind> kinds_;  // kinds_[i] is the kind of names_[i]
-    std::vector<uint32_t> hashes_;
+    struct Resolved {
+        uint32_t hash;
+        uint16_t slot;
+    };
+    std::vector<Resolved> resolved_;
 };
 
 }  // namespace quorvane

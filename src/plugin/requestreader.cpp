@@ -193,10 +193,12 @@ private:
     }
 
     // The names stay in the request's text, which outlives the records.
-    TextList* ArrayOf(ItemRecord& record) { return record.arrayItems.try_emplace_borrowed(key_).first; }
+    TextList* ArrayOf(ItemRecord& record) {
+        return record.arrayItems.try_emplace_borrowed(ResolveItemName(key_)).first;
+    }
 
     void SetItem(ItemRecord& record, std::string_view text) {
-        auto [stored, inserted] = record.items.try_emplace_borrowed(key_, text);
+        auto [stored, inserted] = record.items.try_emplace_borrowed(ResolveItemName(key_), text);
         if (!inserted) stored->assign(text.data(), text.size());
     }
 

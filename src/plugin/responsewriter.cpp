@@ -8,13 +8,13 @@ namespace quorvane {
 namespace {
 
 // Only catalogue names are written, each from the map its kind names, and only when present.
-void WriteItem(JsonWriter& writer, const ItemRecord& record, std::string_view name, ItemKind kind, uint32_t hash) {
+void WriteItem(JsonWriter& writer, const ItemRecord& record, const ItemName& name, ItemKind kind) {
     switch (kind) {
         case ItemKind::Single:
-            if (const std::string* value = record.FindItem(name, hash)) WriteMember(writer, name, *value);
+            if (const std::string* value = record.FindItem(name)) WriteMember(writer, name.text, *value);
             break;
         case ItemKind::Array:
-            if (const TextList* values = record.FindArray(name, hash)) writer.ArrayMember(name, *values);
+            if (const TextList* values = record.FindArray(name)) writer.ArrayMember(name.text, *values);
             break;
         case ItemKind::Unknown:
             break;
@@ -22,11 +22,11 @@ void WriteItem(JsonWriter& writer, const ItemRecord& record, std::string_view na
 }
 
 void WriteItem(JsonWriter& writer, const ItemRecord& record, std::string_view name) {
-    WriteItem(writer, record, name, KindOf(name), NameHash(name));
+    WriteItem(writer, record, ResolveItemName(name), KindOf(name));
 }
 
 void WriteItems(JsonWriter& writer, const ItemRecord& record, const FieldList& names) {
-    for (size_t i = 0; i < names.size(); ++i) WriteItem(writer, record, names[i], names.KindAt(i), names.HashAt(i));
+    for (size_t i = 0; i < names.size(); ++i) WriteItem(writer, record, names.NameAt(i), names.KindAt(i));
 }
 
 void WriteExtraItems(JsonWriter& writer, const ItemRecord& record, const NameList* names) {
@@ -53,7 +53,7 @@ void WriteErrors(JsonWriter& writer, const std::vector<GroupingError>& errors, E
 
 void WriteEpisode(JsonWriter& writer, const Episode& episode, const ResponseItems* items) {
     writer.StartObject();
-    WriteItem(writer, episode, "Id", ItemKind::Single, NameHash("Id"));
+    WriteItem(writer, episode, item::Id, ItemKind::Single);
     writer.BoolMember("Success", episode.success);
     WriteErrors(writer, episode.errors, ErrorSection::Episode);
     if (items != nullptr && items->episodeFields != nullptr) {
@@ -70,7 +70,7 @@ void WriteResponse(JsonWriter& writer, const Spell& spell, const ResponseItems* 
     writer.BoolMember("Success", spell.success);
     WriteErrors(writer, spell.errors, ErrorSection::Spell);
     if (items != nullptr && items->spellFields != nullptr && spell.outputRecord != nullptr) {
-        WriteItem(writer, spell, "Id", ItemKind::Single, NameHash("Id"));
+        WriteItem(writer, spell, item::Id, ItemKind::Single);
         WriteItems(writer, *spell.outputRecord, *items->spellFields);
         WriteExtraItems(writer, *spell.outputRecord, items->extraSpellItems);
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/catalogue.h"
+#include "model/itemnames.h"
 #include "refdata/lists.h"
 
 namespace quorvane {
@@ -34,6 +35,18 @@ struct RuleCondition {
     int32_t from = 0;  // positions count from 1
     int32_t to = 0;
     int16_t threshold = 0;
+    // `item` resolved at load (see itemnames.h); conditions built in memory may leave it unresolved.
+    bool itemResolved = false;
+    uint16_t itemSlot = kNoSlot;
+    uint32_t itemHash = 0;
+
+    void ResolveItem() {
+        const ItemName name = ResolveItemName(item);
+        itemSlot = name.slot;
+        itemHash = name.hash;
+        itemResolved = true;
+    }
+    ItemName ItemNamed() const { return itemResolved ? ItemName{item, itemHash, itemSlot} : ResolveItemName(item); }
 };
 
 struct RuleDef {

@@ -9,9 +9,6 @@
 namespace quorvane {
 namespace {
 
-constexpr std::string_view kDgvp = "DGVP";
-constexpr std::string_view kTriggerField = "GateTriggerField";
-constexpr std::string_view kTriggerPos = "GateTriggerPos";
 constexpr std::string_view kProcedure = "Procedure";
 
 // What a condition without a list tests against.
@@ -66,11 +63,11 @@ bool WindowTest(const Context& c, const TextList& array, const std::string* dgvp
 }
 
 bool ArrayWindowTest(const Context& c, const TextList& array) {
-    return WindowTest(c, array, UsesExclusion(c) ? &c.record.Item(kDgvp) : nullptr);
+    return WindowTest(c, array, UsesExclusion(c) ? &c.record.Item(item::DGVP) : nullptr);
 }
 
 bool SingleItemInList(const Context& c) {
-    const std::string* value = c.record.FindItem(c.condition.item);
+    const std::string* value = c.record.FindItem(c.condition.ItemNamed());
     return value != nullptr && c.list.Contains(*value);
 }
 
@@ -84,7 +81,7 @@ bool DataItemInList(const Context& c) {
         case ItemKind::Single:
             return SingleItemInList(c);
         case ItemKind::Array: {
-            const TextList* array = c.record.FindArray(c.condition.item);
+            const TextList* array = c.record.FindArray(c.condition.ItemNamed());
             return array != nullptr && ArrayWindowTest(c, *array);
         }
         default:
@@ -104,7 +101,7 @@ const TextList* FindOldArray(const Context& c) {
 
 bool AllDataItemInList(const Context& c) {
     if (KindOfCondition(c.condition) != ItemKind::Array) return DataItemInList(c);
-    const TextList* array = c.record.FindArray(c.condition.item);
+    const TextList* array = c.record.FindArray(c.condition.ItemNamed());
     if (array == nullptr) return false;
     if (ArrayWindowTest(c, *array)) return true;
     const TextList* old = FindOldArray(c);
@@ -121,9 +118,9 @@ bool Holds(const LevelSet& levels, int32_t level) {
 }
 
 bool NestedDataItemInList(const Context& c) {
-    const TextList* array = c.record.FindArray(c.condition.item);
+    const TextList* array = c.record.FindArray(c.condition.ItemNamed());
     if (array == nullptr) return false;
-    const std::string* dgvp = c.useDgvp ? &c.record.Item(kDgvp) : nullptr;
+    const std::string* dgvp = c.useDgvp ? &c.record.Item(item::DGVP) : nullptr;
     const int32_t threshold = c.condition.threshold;
     LevelSet levels;
     bool inRun = false;
@@ -165,7 +162,7 @@ bool NestedDataItemInList(const Context& c) {
 }
 
 bool SumListValues(const Context& c) {
-    const TextList* array = c.record.FindArray(c.condition.item);
+    const TextList* array = c.record.FindArray(c.condition.ItemNamed());
     if (array == nullptr) return false;
     const Window window = WindowOf(c.condition, array->size());
     int32_t sum = 0;
@@ -175,7 +172,7 @@ bool SumListValues(const Context& c) {
 }
 
 bool SumDistinctValues(const Context& c) {
-    const TextList* array = c.record.FindArray(c.condition.item);
+    const TextList* array = c.record.FindArray(c.condition.ItemNamed());
     if (array == nullptr) return false;
     const Window window = WindowOf(c.condition, array->size());
     boost::container::small_vector<const std::string*, 16> counted;
@@ -195,7 +192,7 @@ bool SumDistinctValues(const Context& c) {
 
 // "GateTriggerPos": blanks, an optional sign and digits; anything after the digits is ignored.
 int32_t TriggerPosition(ItemRecord& record) {
-    const std::string& text = record.Item(kTriggerPos);
+    const std::string& text = record.Item(item::GateTriggerPos);
     size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
     bool negative = false;
@@ -215,8 +212,8 @@ int32_t TriggerPosition(ItemRecord& record) {
 // The array of a trigger-relative kind, when the trigger lies in it; null otherwise.
 const TextList* TriggerArray(const Context& c) {
     if (KindOfCondition(c.condition) != ItemKind::Array) return nullptr;
-    const TextList* array = c.record.FindArray(c.condition.item);
-    if (array == nullptr || c.record.Item(kTriggerField) != c.condition.item) return nullptr;
+    const TextList* array = c.record.FindArray(c.condition.ItemNamed());
+    if (array == nullptr || c.record.Item(item::GateTriggerField) != c.condition.item) return nullptr;
     return array;
 }
 

@@ -42,7 +42,7 @@ TEST(NamedValues, ABorrowedNameIsNotCopiedButACopyOfTheStoreOwnsIt) {
     std::string text = "Procedure";
     NamedValues<std::string, 2> store;
     const std::string_view name = text;
-    EXPECT_TRUE(store.try_emplace_borrowed(name, "P1").second);
+    EXPECT_TRUE(store.try_emplace_borrowed(ItemName{name, NameHash(name)}, "P1").second);
     EXPECT_FALSE(store.try_emplace(name, "P2").second);
     const NamedValues<std::string, 2> copy = store;
     store.ForEach([&](std::string_view stored, const std::string&) { EXPECT_EQ(stored.data(), text.data()); });
@@ -53,30 +53,38 @@ TEST(NamedValues, ABorrowedNameIsNotCopiedButACopyOfTheStoreOwnsIt) {
 }
 
 // Random inserts and erases against a std::map model: every name stays findable exactly while present,
-// and references to values survive growth of the index and of the entry chunks.
-TEST(NamedValues, MatchesAnOrderedMapUnderInsertAndErase) {
+// whether it is reached by its text or resolved ahead, and references to values survive growth of the
+// index and of the entry chunks. The names are made-up ones and every name with a fixed slot.
+template <class Store>
+void CheckAgainstOrderedMap() {
+    std::vector<std::string> names;
+    for (int i = 0; i < 700; ++i) names.push_back("N" + std::to_string(i));
+    for (std::string_view name : kSlotNames)
+        if (!name.empty()) names.emplace_back(name);
     std::mt19937 random(7);
-    NamedValues<std::string, 2> store;
+    Store store;
     std::map<std::string, std::string> model;
     std::map<std::string, const std::string*> addresses;
     for (int step = 0; step < 20000; ++step) {
-        const std::string name = "N" + std::to_string(random() % 700);
+        const std::string& name = names[random() % names.size()];
+        const bool resolved = random() % 2 == 0;
         if (random() % 3 == 0) {
             EXPECT_EQ(store.erase(name), model.erase(name));
             addresses.erase(name);
         } else {
-            const auto [value, inserted] = store.try_emplace(name, std::to_string(step));
+            const auto [value, inserted] = resolved ? store.try_emplace(ResolveItemName(name), std::to_string(step))
+                                                    : store.try_emplace(name, std::to_string(step));
             EXPECT_EQ(inserted, model.try_emplace(name, std::to_string(step)).second);
             if (inserted) addresses[name] = value;
             EXPECT_EQ(addresses[name], value);
         }
         ASSERT_EQ(store.size(), model.size());
     }
-    for (int i = 0; i < 700; ++i) {
-        const std::string name = "N" + std::to_string(i);
+    for (const std::string& name : names) {
         const auto it = model.find(name);
         const std::string* found = store.find(name);
         ASSERT_EQ(found != nullptr, it != model.end()) << name;
+        EXPECT_EQ(store.find(ResolveItemName(name)), found) << name;
         if (found != nullptr) {
             EXPECT_EQ(*found, it->second);
             EXPECT_EQ(found, addresses[name]);
@@ -85,6 +93,39 @@ TEST(NamedValues, MatchesAnOrderedMapUnderInsertAndErase) {
     const auto copy = store;
     EXPECT_EQ(copy, store);
     EXPECT_NE(&*copy.find(model.begin()->first), &*store.find(model.begin()->first));
+    // The order items were added in outlives a copy.
+    std::vector<std::string_view> order, copiedOrder;
+    store.ForEach([&](std::string_view name, const std::string&) { order.push_back(name); });
+    copy.ForEach([&](std::string_view name, const std::string&) { copiedOrder.push_back(name); });
+    EXPECT_EQ(order, copiedOrder);
+}
+
+TEST(NamedValues, MatchesAnOrderedMapUnderInsertAndErase) {
+    CheckAgainstOrderedMap<NamedValues<std::string, 2>>();
+    CheckAgainstOrderedMap<ItemMap>();
+}
+
+// A name constant, its text and the name resolved from its text reach one item, and the item keeps the
+// order it was added in among names without a slot.
+TEST(ItemRecord, ANameWithASlotIsOneItemHoweverItIsNamed) {
+    ItemRecord record;
+    record.Item("Z") = "z";
+    record.Item(item::HRG) = "AA01A";
+    record.Item("A") = "a";
+    EXPECT_EQ(record.FindItem("HRG"), &record.Item(item::HRG));
+    EXPECT_EQ(record.FindItem(ResolveItemName("HRG")), &record.Item(item::HRG));
+    EXPECT_FALSE(record.items.try_emplace("HRG", "other").second);
+    EXPECT_EQ(record.items.size(), 3u);
+    std::vector<std::string_view> order;
+    record.items.ForEach([&](std::string_view name, const std::string&) { order.push_back(name); });
+    EXPECT_EQ(order, (std::vector<std::string_view>{"Z", "HRG", "A"}));
+    // An array name in the single items' store has no slot there, and is an item of its own.
+    record.Item(item::Procedure) = "p";
+    EXPECT_EQ(*record.FindItem("Procedure"), "p");
+    EXPECT_EQ(record.FindArray(item::Procedure), nullptr);
+    EXPECT_EQ(record.items.erase("HRG"), 1u);
+    EXPECT_EQ(record.FindItem(item::HRG), nullptr);
+    EXPECT_TRUE(record.Item(item::HRG).empty());
 }
 
 }  // namespace

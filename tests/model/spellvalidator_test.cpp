@@ -120,7 +120,7 @@ TEST(SpellValidator, ConsistencyItemsAreReportedOncePerName) {
     spell.episodes[2].Item("CLASSPAT") = "1";
     const ValidationListTable lists;
     SpellValidator validator(lists);
-    validator.consistencyItems = {"ADMIMETH", "ADMISORC", "CLASSPAT", "ADMISORC"};
+    validator.consistencyItems = {item::ADMIMETH, item::ADMISORC, item::CLASSPAT, item::ADMISORC};
     EXPECT_FALSE(validator.ValidateSpell(spell));
     EXPECT_EQ(Describe(spell.errors), "ADMISORC|||10|episode; ADMIMETH|||10|episode");
 }

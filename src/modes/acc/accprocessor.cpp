@@ -8,8 +8,7 @@ namespace quorvane {
 namespace {
 
 // The trigger table's rules address these positions of "ACCDays", so the order is fixed.
-constexpr std::string_view kDayCounts[] = {"BCSD", "ACSD", "BRSD", "ARSD",  "RSD",
-                                           "NSD",  "DSD",  "LSD",  "CCL2D", "CCL3D"};
+constexpr ItemName kDayCounts[] = {item::BCSD, item::ACSD, item::BRSD, item::ARSD, item::RSD, item::NSD, item::DSD, item::LSD, item::CCL2D, item::CCL3D};
 
 }  // namespace
 
@@ -36,12 +35,12 @@ bool ACCProcessor::Prepare(const ReferenceData& data) {
 }
 
 void ACCProcessor::AssignHRG(Episode& episode) const {
-    const std::string& unitFunction = episode.Item("ACC_CCUF");
+    const std::string& unitFunction = episode.Item(item::ACC_CCUF);
     const GateGroups* groups = FindGroups(*hrgTable_, unitFunction);
     if (groups == nullptr) return;
     const OutcomeRef found = FindOutcome(approachSite_, episode, *groups, true);
     if (!found) return;
-    episode.Item("HRG") = found.outcome->output;
+    episode.Item(item::HRG) = found.outcome->output;
     if (found.outcome->errorCode == "UZ13")
         episode.AddError(MakeError("ACC_CCUF", unitFunction, MessageCode::UZ13, ErrorSection::Episode));
 }
@@ -50,9 +49,9 @@ bool ACCProcessor::GroupSpell(Spell& spell) const {
     spell.success = true;
     for (Episode& episode : spell.episodes) {
         if (validator_) validator_->Validate(episode);
-        TextList& dayCounts = episode.Array("ACCDays");
+        TextList& dayCounts = episode.Array(item::ACCDays);
         dayCounts.reserve(dayCounts.size() + std::size(kDayCounts));
-        for (std::string_view name : kDayCounts) {
+        for (const ItemName& name : kDayCounts) {
             const std::string* value = episode.FindItem(name);
             dayCounts.emplace_back(value == nullptr ? std::string() : *value);
         }
@@ -61,7 +60,7 @@ bool ACCProcessor::GroupSpell(Spell& spell) const {
         if (episode.errors.empty()) {
             episode.success = true;
         } else {
-            episode.Item("HRG") = "UZ01Z";
+            episode.Item(item::HRG) = "UZ01Z";
             episode.success = false;
             spell.success = false;
         }

@@ -20,16 +20,16 @@ void UpperCase(TextList& codes) {
 }
 
 void MarkUngroupable(ItemRecord& record) {
-    record.Item("HRG") = kErrorHrg;
-    record.Item("GroupingMethodFlag") = "U";
+    record.Item(item::HRG) = kErrorHrg;
+    record.Item(item::GroupingMethodFlag) = "U";
 }
 
-bool Grouped(ItemRecord& record) { return record.Item("HRG") != kErrorHrg; }
+bool Grouped(ItemRecord& record) { return record.Item(item::HRG) != kErrorHrg; }
 
 // The duration less the critical care, rehabilitation and palliative care days, never below 0.
 int32_t NetDuration(ItemRecord& episode) {
-    int32_t days = PrefixInt(episode.Item("EpiDur"));
-    for (const char* part : {"CRITICALCAREDAYS", "REHABILITATIONDAYS", "SPCDAYS"})
+    int32_t days = PrefixInt(episode.Item(item::EpiDur));
+    for (const ItemName& part : {item::CRITICALCAREDAYS, item::REHABILITATIONDAYS, item::SPCDAYS})
         days = WrapSub(days, PrefixInt(episode.Item(part)));
     return std::max(days, 0);
 }
@@ -55,45 +55,45 @@ bool EpisodeLevelCodingError(const GroupingError& error) {
 bool APCProcessor::PrepareEpisode(Episode& episode) const {
     if (!prepared_.episodeValidator) return false;
     bool ok = true;
-    if (episode.IsBlank("Id")) {
+    if (episode.IsBlank(item::Id)) {
         episode.AddError(MakeError("Id", "", MessageCode::Blank, ErrorSection::Episode));
         ok = false;
     }
-    const TextList* diagnoses = episode.FindArray("Diagnosis");
+    const TextList* diagnoses = episode.FindArray(item::Diagnosis);
     if (diagnoses != nullptr && !diagnoses->empty() && !diagnoses->front().empty()) {
-        UpperCase(episode.Array("Diagnosis"));
+        UpperCase(episode.Array(item::Diagnosis));
     } else {
-        episode.Array("Diagnosis");
+        episode.Array(item::Diagnosis);
         episode.AddError(MakeIndexedError("Diagnosis", "", 0, MessageCode::Blank, ErrorSection::Episode));
         ok = false;
     }
-    UpperCase(episode.Array("Procedure"));
+    UpperCase(episode.Array(item::Procedure));
     return prepared_.episodeValidator->Validate(episode) && ok;
 }
 
 void APCProcessor::GroupEpisode(Episode& episode) const {
     const Prepared& p = prepared_;
     const bool prepared = PrepareEpisode(episode);
-    episode.Item("SpellReportFlag") = "0";
-    if (episode.FindArray("ProcedureOld") == nullptr) {
-        TextList received = episode.Array("Procedure");
-        episode.arrayItems.emplace("ProcedureOld", std::move(received));
+    episode.Item(item::SpellReportFlag) = "0";
+    if (episode.FindArray(item::ProcedureOld) == nullptr) {
+        TextList received = episode.Array(item::Procedure);
+        episode.arrayItems.emplace(item::ProcedureOld, std::move(received));
     }
-    episode.Item("EpiDurValue") = episode.Item("EpiDur");
+    episode.Item(item::EpiDurValue) = episode.Item(item::EpiDur);
     const int32_t net = NetDuration(episode);
-    const std::string& duration = episode.Item("EpiDur") = std::to_string(net);
+    const std::string& duration = episode.Item(item::EpiDur) = std::to_string(net);
 
-    TextList& durations = episode.Array("EpiDurArray");
+    TextList& durations = episode.Array(item::EpiDurArray);
     durations.reserve(durations.size() + 4);
     durations.push_back(duration);
-    durations.push_back(episode.Item("CRITICALCAREDAYS"));
-    durations.push_back(episode.Item("REHABILITATIONDAYS"));
-    const std::string& palliativeDays = episode.Item("SPCDAYS");
+    durations.push_back(episode.Item(item::CRITICALCAREDAYS));
+    durations.push_back(episode.Item(item::REHABILITATIONDAYS));
+    const std::string& palliativeDays = episode.Item(item::SPCDAYS);
     durations.push_back(palliativeDays.empty() ? "0" : palliativeDays);
 
     // An ordinary admission of no net duration still reports one day.
-    const std::string* classification = episode.FindItem("CLASSPAT");
-    episode.Item("ReportingEpiDur") = net == 0 && classification != nullptr && *classification == "1" ? "1" : duration;
+    const std::string* classification = episode.FindItem(item::CLASSPAT);
+    episode.Item(item::ReportingEpiDur) = net == 0 && classification != nullptr && *classification == "1" ? "1" : duration;
 
     DeriveDiagnosisCC(episode);
     p.combination.Apply(episode);
@@ -125,11 +125,11 @@ bool APCProcessor::SpellValid(Spell& spell) const {
 }
 
 void APCProcessor::ApplyBpOnReceivedProcedures(ItemRecord& record) const {
-    TextList& procedures = record.Array("Procedure");
+    TextList& procedures = record.Array(item::Procedure);
     // Only arrays of the same memory may swap.
     TextList grouped(procedures.get_allocator());
     grouped.swap(procedures);
-    procedures = record.Array("ProcedureOld");
+    procedures = record.Array(item::ProcedureOld);
     prepared_.bp.Apply(record);
     procedures.swap(grouped);
 }
@@ -138,21 +138,21 @@ void APCProcessor::GroupOneEpisodeSpell(Spell& spell) const {
     Episode& episode = spell.episodes.front();
     const bool valid = SpellValid(spell);
     spell.outputRecord = &episode;
-    episode.Item("SpellReportFlag") = "1";
-    episode.items.try_emplace("EpiCount", "1");
-    if (std::string& criticalCareDays = episode.Item("CRITICALCAREDAYS"); criticalCareDays.empty())
+    episode.Item(item::SpellReportFlag) = "1";
+    episode.items.try_emplace(item::EpiCount, "1");
+    if (std::string& criticalCareDays = episode.Item(item::CRITICALCAREDAYS); criticalCareDays.empty())
         criticalCareDays = "0";
-    const TextList& diagnoses = episode.Array("Diagnosis");
-    if (!diagnoses.empty()) episode.items.try_emplace("PDiag", diagnoses[0]);
-    if (diagnoses.size() >= 2) episode.items.try_emplace("SDiag", diagnoses[1]);
+    const TextList& diagnoses = episode.Array(item::Diagnosis);
+    if (!diagnoses.empty()) episode.items.try_emplace(item::PDiag, diagnoses[0]);
+    if (diagnoses.size() >= 2) episode.items.try_emplace(item::SDiag, diagnoses[1]);
     if (Grouped(episode)) {
-        episode.Array("SpellSSC") = episode.Array("SSC");
+        episode.Array(item::SpellSSC) = episode.Array(item::SSC);
         ApplyBpOnReceivedProcedures(episode);
     }
-    episode.Item("PSSCLASSPAT") = episode.Item("CLASSPAT");
-    episode.Item("PSSAge") = episode.Item("Age");
-    episode.Item("SpellReportingEpiDur") = episode.Item("ReportingEpiDur");
-    episode.Item("SpellEpiDurValue") = episode.Item("EpiDurValue");
+    episode.Item(item::PSSCLASSPAT) = episode.Item(item::CLASSPAT);
+    episode.Item(item::PSSAge) = episode.Item(item::Age);
+    episode.Item(item::SpellReportingEpiDur) = episode.Item(item::ReportingEpiDur);
+    episode.Item(item::SpellEpiDurValue) = episode.Item(item::EpiDurValue);
     if (!valid) MarkUngroupable(episode);
     DerivePatientSummary(episode);
     episode.success = Grouped(episode);
@@ -161,13 +161,13 @@ void APCProcessor::GroupOneEpisodeSpell(Spell& spell) const {
 
 void APCProcessor::GroupWholeSpell(Spell& spell) const {
     const Prepared& p = prepared_;
-    spell.items.try_emplace("EpiCount", std::to_string(spell.episodes.size()));
+    spell.items.try_emplace(item::EpiCount, std::to_string(spell.episodes.size()));
     const bool valid = SpellValid(spell);
     AssembleSpellProcedures(spell);
     p.combination.Apply(spell);
     p.spellGrouping.Apply(spell);
     DeriveDiagnosisCC(spell);
-    if (!spell.episodes.empty() && spell.episodes.front().HasItem("TraumaHRG")) p.trauma.Apply(spell);
+    if (!spell.episodes.empty() && spell.episodes.front().HasItem(item::TraumaHRG)) p.trauma.Apply(spell);
     ChooseHrg(spell);
     p.spellPbc.Apply(spell);
     spell.errors.erase(std::remove_if(spell.errors.begin(), spell.errors.end(), EpisodeLevelCodingError),
@@ -175,7 +175,7 @@ void APCProcessor::GroupWholeSpell(Spell& spell) const {
     DerivePatientSummary(*spell.outputRecord);
     if (!valid) MarkUngroupable(spell);
     if (Grouped(spell)) {
-        spell.Array("SpellSSC") = spell.Array("SSC");
+        spell.Array(item::SpellSSC) = spell.Array(item::SSC);
         ApplyBpOnReceivedProcedures(spell);
     }
     spell.success = Grouped(spell);

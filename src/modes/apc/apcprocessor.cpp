@@ -36,7 +36,7 @@ constexpr EpisodeFieldRule kEpisodeRules[] = {
     {"PROCODET", "", false, "", ""},
 };
 
-constexpr const char* kConsistentItems[] = {"SEX", "CLASSPAT", "ADMIMETH", "ADMISORC"};
+constexpr ItemName kConsistentItems[] = {item::SEX, item::CLASSPAT, item::ADMIMETH, item::ADMISORC};
 
 constexpr const char* kInputEpisodeFields[] = {
     "PROCODET", "Age",      "SEX",     "CLASSPAT", "ADMISORC",  "ADMIMETH",  "DISDEST",          "DISMETH",

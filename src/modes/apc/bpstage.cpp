@@ -13,12 +13,12 @@ bool BpStage::Prepare(const ApproachSiteLists& approachSite, const ReferenceData
 
 bool BpStage::Apply(ItemRecord& record) const {
     if (!prepared_) return false;
-    const std::string& hrg = record.Item("HRG");
+    const std::string& hrg = record.Item(item::HRG);
     if (hrg.empty()) return true;
     // The trigger is the HRG itself, a single value rather than an array element.
     SetTrigger(record, "HRG7", 0);
     if (const OutcomeRef match = MatchTrigger(*approachSite_, record, *triggers_, hrg, false))
-        record.Array("BP").push_back(match.outcome->output);
+        record.Array(item::BP).push_back(match.outcome->output);
     return true;
 }
 

@@ -14,8 +14,8 @@ bool LeftOut(std::string_view diagnosis, std::string_view primary) {
 }  // namespace
 
 void DeriveDiagnosisCC(ItemRecord& record) {
-    const TextList& diagnoses = record.Array("Diagnosis");
-    TextList& listed = record.Array("DiagnosisCC");
+    const TextList& diagnoses = record.Array(item::Diagnosis);
+    TextList& listed = record.Array(item::DiagnosisCC);
     if (diagnoses.empty()) return;
     const std::string& primary = diagnoses.front();
     listed.reserve(listed.size() + diagnoses.size());

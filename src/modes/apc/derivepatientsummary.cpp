@@ -39,20 +39,20 @@ const char* ElectiveType(std::string_view classification) {
 }  // namespace
 
 void DerivePatientSummary(ItemRecord& record) {
-    if (const std::string* age = record.FindItem("PSSAge"); age != nullptr && !age->empty()) {
+    if (const std::string* age = record.FindItem(item::PSSAge); age != nullptr && !age->empty()) {
         const std::optional<int32_t> years = LeadingInt(*age);
-        record.Item("AgeType") = !years ? "" : *years >= 19 ? "Adult" : "Child";
+        record.Item(item::AgeType) = !years ? "" : *years >= 19 ? "Adult" : "Child";
     }
-    const std::string* classification = record.FindItem("PSSCLASSPAT");
+    const std::string* classification = record.FindItem(item::PSSCLASSPAT);
     if (classification == nullptr || classification->empty()) return;
-    const std::string* method = record.FindItem("ADMIMETH");
+    const std::string* method = record.FindItem(item::ADMIMETH);
     if (method == nullptr || method->empty()) return;
 
     if (method->front() != '1')
-        record.Item("AdmiType") = "NON";
+        record.Item(item::AdmiType) = "NON";
     else if (const char* type = ElectiveType(*classification))
-        record.Item("AdmiType") = type;
-    record.Item("AdmiTypeNE") = *classification == "1" && method->front() == '2' ? "EMR" : "";
+        record.Item(item::AdmiType) = type;
+    record.Item(item::AdmiTypeNE) = *classification == "1" && method->front() == '2' ? "EMR" : "";
 }
 
 }  // namespace quorvane

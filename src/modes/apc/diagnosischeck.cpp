@@ -28,16 +28,16 @@ bool DiagnosisCheck::Prepare(const ApproachSiteLists& approachSite, const Refere
 
 bool DiagnosisCheck::Apply(ItemRecord& record) const {
     if (!prepared_) return false;
-    const TextList& diagnoses = record.Array("Diagnosis");
+    const TextList& diagnoses = record.Array(item::Diagnosis);
     if (diagnoses.empty()) return false;
     const std::string& primary = diagnoses.front();
     SetTrigger(record, "Diagnosis", 0);
     const OutcomeRef match = MatchTrigger(*approachSite_, record, *triggers_, primary, false);
     if (!match) return true;
     const RuleOutcome& outcome = *match.outcome;
-    if (!record.HasItem("DiagHRG")) record.Item("DiagHRG") = outcome.output;
+    if (!record.HasItem(item::DiagHRG)) record.Item(item::DiagHRG) = outcome.output;
     if (BeginsWithU(outcome.output)) {
-        record.Item("HRG_ERROR") = outcome.errorCode;
+        record.Item(item::HRG_ERROR) = outcome.errorCode;
         const MessageCode message = DiagnosisMessage(outcome.errorCode);
         if (message != MessageCode::None)
             record.AddError(MakeIndexedError("Diagnosis", primary, 0, message, ErrorSection::Episode));

@@ -12,8 +12,8 @@ constexpr const char* kUnknownCategory = "PBC02U1";
 
 const std::string& KeyOf(ItemRecord& record, PbcStage::Key key) {
     static const std::string kNone;
-    if (key == PbcStage::Key::SpellPDiag) return record.Item("PDiag");
-    const TextList& diagnoses = record.Array("Diagnosis");
+    if (key == PbcStage::Key::SpellPDiag) return record.Item(item::PDiag);
+    const TextList& diagnoses = record.Array(item::Diagnosis);
     return diagnoses.empty() ? kNone : diagnoses.front();
 }
 
@@ -29,13 +29,13 @@ bool PbcStage::Prepare(const ApproachSiteLists& approachSite, const ReferenceDat
 bool PbcStage::Apply(ItemRecord& record) const {
     const std::string& key = KeyOf(record, key_);
     if (key.empty() || !prepared_) {
-        record.items.try_emplace("PBC", kUnknownCategory);
+        record.items.try_emplace(item::PBC, kUnknownCategory);
         return false;
     }
     if (const OutcomeRef match = MatchTrigger(*approachSite_, record, *triggers_, key, false))
-        record.items.try_emplace("PBC", "PBC" + match.outcome->output);
+        record.items.try_emplace(item::PBC, "PBC" + match.outcome->output);
     else
-        record.items.try_emplace("PBC", kUnknownCategory);
+        record.items.try_emplace(item::PBC, kUnknownCategory);
     return true;
 }
 

@@ -14,17 +14,17 @@ bool ProcedureCheck::Prepare(const ApproachSiteLists& approachSite, const Refere
 
 bool ProcedureCheck::Apply(ItemRecord& record) const {
     if (!prepared_) return false;
-    TextList& procedures = record.Array("Procedure");
+    TextList& procedures = record.Array(item::Procedure);
     const std::size_t dominant = HighestRanked(procedures, *hierarchy_);
     if (dominant == procedures.size()) return false;
 
     const std::string& code = procedures[dominant];
-    record.Item("DGVP") = code;
+    record.Item(item::DGVP) = code;
     SetTrigger(record, "Procedure", dominant);
     // The dominant-procedure variant: the rules' "Procedure" conditions pass over the trigger itself.
     const OutcomeRef match = MatchTrigger(*approachSite_, record, *triggers_, code, true);
     if (!match) return false;
-    record.Item("ProcHRG") = match.outcome->output;
+    record.Item(item::ProcHRG) = match.outcome->output;
     const std::string& errorCode = match.outcome->errorCode;
     if (errorCode == "UZ05") {
         record.AddError(MakeIndexedError("Procedure", code, static_cast<int32_t>(dominant), MessageCode::UZ05,

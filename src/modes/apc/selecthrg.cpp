@@ -9,13 +9,13 @@ namespace quorvane {
 namespace {
 
 struct Route {
-    std::string_view item;
+    ItemName item;
     const char* flag;
 };
 
 // In order of precedence.
 constexpr Route kRoutes[] = {
-    {"TraumaHRG", "M"}, {"BurnHRG", "B"}, {"ProcHRG", "P"}, {"ExceptHRG", "G"}, {"DiagHRG", "D"},
+    {item::TraumaHRG, "M"}, {item::BurnHRG, "B"}, {item::ProcHRG, "P"}, {item::ExceptHRG, "G"}, {item::DiagHRG, "D"},
 };
 
 void ChooseCandidate(ItemRecord& record) {
@@ -26,8 +26,8 @@ void ChooseCandidate(ItemRecord& record) {
     }
     for (std::size_t i = 0; i < std::size(kRoutes); ++i) {
         if (candidates[i] == nullptr || candidates[i]->empty()) continue;
-        record.Item("HRG") = *candidates[i];
-        record.Item("GroupingMethodFlag") = kRoutes[i].flag;
+        record.Item(item::HRG) = *candidates[i];
+        record.Item(item::GroupingMethodFlag) = kRoutes[i].flag;
         return;
     }
 }
@@ -36,9 +36,9 @@ void ChooseCandidate(ItemRecord& record) {
 
 void SelectHrg(ItemRecord& record) {
     if (record.errors.empty()) ChooseCandidate(record);
-    if (record.IsBlank("HRG")) {
-        record.Item("HRG") = "UZ01Z";
-        record.Item("GroupingMethodFlag") = "U";
+    if (record.IsBlank(item::HRG)) {
+        record.Item(item::HRG) = "UZ01Z";
+        record.Item(item::GroupingMethodFlag) = "U";
     }
 }
 

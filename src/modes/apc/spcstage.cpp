@@ -23,9 +23,9 @@ bool SpcStage::Prepare(const ApproachSiteLists& approachSite, const ReferenceDat
 
 bool SpcStage::Apply(ItemRecord& record) const {
     if (!prepared_) return false;
-    const std::string_view days = DayCount(record, "SPCDAYS");
+    const std::string_view days = DayCount(record, item::SPCDAYS);
     static const std::string kFallbackKey = "SPC3";
-    OutcomeRef match = MatchTrigger(*approachSite_, record, *bySpecialty_, record.Item("TRETSPEF"), false);
+    OutcomeRef match = MatchTrigger(*approachSite_, record, *bySpecialty_, record.Item(item::TRETSPEF), false);
     if (!match) match = MatchTrigger(*approachSite_, record, *fallback_, kFallbackKey, false);
     if (match && match.outcome->output != kNoHrg) AppendWithDays(record, match.outcome->output, days);
     return true;

@@ -15,25 +15,25 @@ constexpr int32_t kDecidingProcedureRank = 3;
 // Threshold once the dominant episode is decided: diagnoses can no longer change it.
 constexpr int32_t kDecided = 9999;
 
-void CopyItem(ItemRecord& to, ItemRecord& from, std::string_view name) { to.Item(name) = from.Item(name); }
+void CopyItem(ItemRecord& to, ItemRecord& from, const ItemName& name) { to.Item(name) = from.Item(name); }
 
-void CopyItem(ItemRecord& to, std::string_view toName, ItemRecord& from, std::string_view fromName) {
+void CopyItem(ItemRecord& to, const ItemName& toName, ItemRecord& from, const ItemName& fromName) {
     to.Item(toName) = from.Item(fromName);
 }
 
 }  // namespace
 
 void AssembleSpellProcedures(Spell& spell) {
-    TextList& procedures = spell.Array("Procedure");
-    TextList& procedureOld = spell.Array("ProcedureOld");
+    TextList& procedures = spell.Array(item::Procedure);
+    TextList& procedureOld = spell.Array(item::ProcedureOld);
     // Elements that the request put on the spell itself come from no episode.
     spell.episodeRefs.assign(procedures.size(), nullptr);
     // At most every episode's codes, a blank before each and a separator after each episode.
     std::size_t most = procedures.size();
     std::size_t oldCount = procedureOld.size();
     for (Episode& episode : spell.episodes) {
-        most += 2 * episode.Array("Procedure").size() + 1;
-        oldCount += episode.Array("ProcedureOld").size();
+        most += 2 * episode.Array(item::Procedure).size() + 1;
+        oldCount += episode.Array(item::ProcedureOld).size();
     }
     procedures.reserve(most);
     spell.episodeRefs.reserve(most);
@@ -41,7 +41,7 @@ void AssembleSpellProcedures(Spell& spell) {
     for (std::size_t e = 0; e < spell.episodes.size(); ++e) {
         Episode& episode = spell.episodes[e];
         bool blankPending = false;
-        for (const std::string& code : episode.Array("Procedure")) {
+        for (const std::string& code : episode.Array(item::Procedure)) {
             if (code.empty()) {
                 blankPending = true;
                 continue;
@@ -58,7 +58,7 @@ void AssembleSpellProcedures(Spell& spell) {
             procedures.emplace_back("|");
             spell.episodeRefs.push_back(&episode);
         }
-        const TextList& old = episode.Array("ProcedureOld");
+        const TextList& old = episode.Array(item::ProcedureOld);
         procedureOld.insert(procedureOld.end(), old.begin(), old.end());
     }
 }
@@ -77,9 +77,9 @@ bool SpellGroupingStage::Apply(Spell& spell) const {
         spell.AddError(MakeError("SPELL", "Zero episode spell", MessageCode::CustomText, ErrorSection::Episode));
         return false;
     }
-    const TextList& procedures = spell.Array("Procedure");
-    TextList& diagnoses = spell.Array("Diagnosis");
-    TextList& unbundled = spell.Array("UnbundledHRG");
+    const TextList& procedures = spell.Array(item::Procedure);
+    TextList& diagnoses = spell.Array(item::Diagnosis);
+    TextList& unbundled = spell.Array(item::UnbundledHRG);
     Episode& first = spell.episodes.front();
 
     Episode* dominant = nullptr;
@@ -103,12 +103,12 @@ bool SpellGroupingStage::Apply(Spell& spell) const {
         }
     }
 
-    CopyItem(spell, first, "ADMIMETH");
-    CopyItem(spell, first, "ADMISORC");
-    CopyItem(spell, "PSSCLASSPAT", first, "CLASSPAT");
-    CopyItem(spell, "PSSAge", first, "Age");
+    CopyItem(spell, first, item::ADMIMETH);
+    CopyItem(spell, first, item::ADMISORC);
+    CopyItem(spell, item::PSSCLASSPAT, first, item::CLASSPAT);
+    CopyItem(spell, item::PSSAge, first, item::Age);
 
-    if (const std::string* trauma = first.FindItem("TraumaHRG"); trauma != nullptr && !trauma->empty()) {
+    if (const std::string* trauma = first.FindItem(item::TraumaHRG); trauma != nullptr && !trauma->empty()) {
         dominant = &first;
         threshold = kDecided;
     }
@@ -118,10 +118,10 @@ bool SpellGroupingStage::Apply(Spell& spell) const {
     int32_t epiDurValue = 0;
     int32_t criticalCareDays = 0;
     for (Episode& episode : spell.episodes) {
-        if (const TextList* entries = episode.FindArray("UnbundledHRG"))
+        if (const TextList* entries = episode.FindArray(item::UnbundledHRG))
             unbundled.insert(unbundled.end(), entries->begin(), entries->end());
 
-        const TextList& episodeDiagnoses = episode.Array("Diagnosis");
+        const TextList& episodeDiagnoses = episode.Array(item::Diagnosis);
         if (episodeDiagnoses.empty()) {
             if (diagnoses.empty()) diagnoses.emplace_back();
         } else {
@@ -139,24 +139,25 @@ bool SpellGroupingStage::Apply(Spell& spell) const {
                                        [&](const std::string& code) { return pnco_->Contains(code); }))
             blankPnco = true;
 
-        epiDur = WrapAdd(epiDur, PrefixInt(episode.Item("EpiDur")));
-        epiDurValue = WrapAdd(epiDurValue, PrefixInt(episode.Item("EpiDurValue")));
-        criticalCareDays = WrapAdd(criticalCareDays, PrefixInt(episode.Item("CRITICALCAREDAYS")));
+        epiDur = WrapAdd(epiDur, PrefixInt(episode.Item(item::EpiDur)));
+        epiDurValue = WrapAdd(epiDurValue, PrefixInt(episode.Item(item::EpiDurValue)));
+        criticalCareDays = WrapAdd(criticalCareDays, PrefixInt(episode.Item(item::CRITICALCAREDAYS)));
     }
     if (dominant == nullptr) dominant = &first;
 
-    dominant->Item("SpellReportFlag") = "1";
-    for (const char* name : {"Age", "SEX", "CLASSPAT", "MAINSPEF", "TRETSPEF"}) CopyItem(spell, *dominant, name);
+    dominant->Item(item::SpellReportFlag) = "1";
+    for (const ItemName& name : {item::Age, item::SEX, item::CLASSPAT, item::MAINSPEF, item::TRETSPEF})
+        CopyItem(spell, *dominant, name);
     // An optional item: a dominant episode without it leaves the spell without it.
-    if (const std::string* neonatalCare = dominant->FindItem("NEOCARE")) spell.Item("NEOCARE") = *neonatalCare;
+    if (const std::string* neonatalCare = dominant->FindItem(item::NEOCARE)) spell.Item(item::NEOCARE) = *neonatalCare;
 
-    const TextList& dominantDiagnoses = dominant->Array("Diagnosis");
-    if (!dominantDiagnoses.empty()) spell.items.try_emplace("PDiag", dominantDiagnoses[0]);
-    if (dominantDiagnoses.size() >= 2) spell.items.try_emplace("SDiag", dominantDiagnoses[1]);
+    const TextList& dominantDiagnoses = dominant->Array(item::Diagnosis);
+    if (!dominantDiagnoses.empty()) spell.items.try_emplace(item::PDiag, dominantDiagnoses[0]);
+    if (dominantDiagnoses.size() >= 2) spell.items.try_emplace(item::SDiag, dominantDiagnoses[1]);
 
     Episode& last = spell.episodes.back();
-    CopyItem(spell, last, "DISMETH");
-    CopyItem(spell, last, "DISDEST");
+    CopyItem(spell, last, item::DISMETH);
+    CopyItem(spell, last, item::DISDEST);
 
     for (std::size_t i = 0; i < diagnoses.size(); ++i) {
         if (i != 0 && diagnoses[i] == diagnoses.front())
@@ -165,12 +166,12 @@ bool SpellGroupingStage::Apply(Spell& spell) const {
             diagnoses[i].clear();
     }
 
-    spell.Item("EpiDur") = std::to_string(epiDur);
-    spell.Item("SpellEpiDurValue") = std::to_string(epiDurValue);
-    spell.Item("CRITICALCAREDAYS") = std::to_string(criticalCareDays);
-    const std::string* classification = spell.FindItem("CLASSPAT");
-    spell.Item("SpellReportingEpiDur") =
-        epiDur == 0 && classification != nullptr && *classification == "1" ? "1" : spell.Item("EpiDur");
+    spell.Item(item::EpiDur) = std::to_string(epiDur);
+    spell.Item(item::SpellEpiDurValue) = std::to_string(epiDurValue);
+    spell.Item(item::CRITICALCAREDAYS) = std::to_string(criticalCareDays);
+    const std::string* classification = spell.FindItem(item::CLASSPAT);
+    spell.Item(item::SpellReportingEpiDur) =
+        epiDur == 0 && classification != nullptr && *classification == "1" ? "1" : spell.Item(item::EpiDur);
     return true;
 }
 

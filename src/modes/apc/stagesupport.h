@@ -14,13 +14,13 @@ namespace quorvane {
 
 // "GateTriggerPos": the trigger's 0-based position in decimal.
 inline void SetTriggerPos(ItemRecord& record, std::size_t position) {
-    record.Item("GateTriggerPos") = std::to_string(position);
+    record.Item(item::GateTriggerPos) = std::to_string(position);
 }
 
 // Names the array element that rules relative to the trigger read ("GateTriggerField", "GateTriggerPos").
 inline void SetTrigger(ItemRecord& record, std::string_view arrayName, std::size_t position) {
     SetTriggerPos(record, position);
-    record.Item("GateTriggerField").assign(arrayName);
+    record.Item(item::GateTriggerField).assign(arrayName);
 }
 
 // Index of the code with the highest rank in `ranks`, or codes.size() when none ranks above -1.

@@ -15,22 +15,22 @@ bool TraumaStage::Prepare(const ApproachSiteLists& approachSite, const Reference
 
 bool TraumaStage::Apply(ItemRecord& record) const {
     if (!prepared_) return false;
-    const TextList& diagnoses = record.Array("Diagnosis");
+    const TextList& diagnoses = record.Array(item::Diagnosis);
     if (diagnoses.empty()) return false;
     SetTrigger(record, "Diagnosis", 0);
     const OutcomeRef byDiagnosis = MatchTrigger(*approachSite_, record, *diagnosisTriggers_, diagnoses.front(), false);
     if (!byDiagnosis) return true;
-    record.Item("TraumaHRG") = byDiagnosis.outcome->output;
+    record.Item(item::TraumaHRG) = byDiagnosis.outcome->output;
 
-    const TextList& procedures = record.Array("Procedure");
+    const TextList& procedures = record.Array(item::Procedure);
     const std::size_t dominant = HighestRanked(procedures, *procedureRanks_);
     if (dominant == procedures.size()) return true;
 
     const std::string& procedure = procedures[dominant];
-    record.Item("DomTraumaProcedure") = procedure;
+    record.Item(item::DomTraumaProcedure) = procedure;
     SetTrigger(record, "Procedure", dominant);
     const OutcomeRef byProcedure = MatchTrigger(*approachSite_, record, *procedureTriggers_, procedure, false);
-    if (byProcedure) record.Item("TraumaHRG") = byProcedure.outcome->output;
+    if (byProcedure) record.Item(item::TraumaHRG) = byProcedure.outcome->output;
     return true;
 }
 

@@ -44,9 +44,9 @@ bool UnbundledStage::Prepare(const ApproachSiteLists& approachSite, const CodeDe
 
 bool UnbundledStage::MatchSpecialty(ItemRecord& record) const {
     if (specialty_ == nullptr) return true;
-    const OutcomeRef match = MatchTrigger(*approachSite_, record, *specialty_, record.Item("TRETSPEF"), false);
+    const OutcomeRef match = MatchTrigger(*approachSite_, record, *specialty_, record.Item(item::TRETSPEF), false);
     if (!match) return true;
-    record.Array("UnbundledHRG").push_back(match.outcome->output);
+    record.Array(item::UnbundledHRG).push_back(match.outcome->output);
     return match.outcome->output != kErrorHrg;
 }
 
@@ -65,8 +65,8 @@ bool UnbundledStage::MatchFamilies(ItemRecord& record, TextList& procedures, std
 bool UnbundledStage::Apply(ItemRecord& record) const {
     if (!prepared_) return false;
     bool grouped = true;
-    TextList& procedures = record.Array("Procedure");
-    record.Item("GateTriggerField") = "Procedure";
+    TextList& procedures = record.Array(item::Procedure);
+    record.Item(item::GateTriggerField) = "Procedure";
     // The specialty is looked up once, after the first families of the first procedure.
     bool specialtyPending = true;
     for (std::size_t position = 0; position < procedures.size(); ++position) {

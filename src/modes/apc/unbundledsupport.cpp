@@ -16,7 +16,7 @@ MessageCode CodingError(std::string_view errorCode) {
 
 }  // namespace
 
-std::string_view DayCount(const ItemRecord& record, std::string_view dayItem) {
+std::string_view DayCount(const ItemRecord& record, const ItemName& dayItem) {
     const std::string* days = record.FindItem(dayItem);
     if (days == nullptr || days->empty() || *days == "0") return "1";
     return *days;
@@ -26,7 +26,7 @@ void AppendWithDays(ItemRecord& record, std::string_view hrg, std::string_view d
     std::string entry;
     entry.reserve(hrg.size() + 1 + days.size());
     entry.append(hrg).append(1, '*').append(days);
-    record.Array("UnbundledHRG").push_back(std::move(entry));
+    record.Array(item::UnbundledHRG).push_back(std::move(entry));
 }
 
 bool RecordUnbundledMatch(ItemRecord& record, TextList& procedures, std::size_t position, const OutcomeRef& match,
@@ -36,18 +36,18 @@ bool RecordUnbundledMatch(ItemRecord& record, TextList& procedures, std::size_t 
     bool grouped = true;
     if (outcome.output == kErrorHrg) {
         grouped = false;
-        record.Array("UnbundledHRG").emplace_back(kErrorHrg);
+        record.Array(item::UnbundledHRG).emplace_back(kErrorHrg);
         const MessageCode error = reportCodingErrors ? CodingError(outcome.errorCode) : MessageCode::None;
         if (error != MessageCode::None)
             record.AddError(
                 MakeIndexedError("Procedure", code, static_cast<int32_t>(position), error, ErrorSection::Episode));
     } else if (withRehabilitationDays) {
-        AppendWithDays(record, outcome.output, DayCount(record, "REHABILITATIONDAYS"));
+        AppendWithDays(record, outcome.output, DayCount(record, item::REHABILITATIONDAYS));
     } else {
-        record.Array("UnbundledHRG").push_back(outcome.output);
+        record.Array(item::UnbundledHRG).push_back(outcome.output);
     }
     // A combined code ("a+b") is kept where the final HRG's rules can still see it.
-    if (code.find('+') != std::string::npos) record.Array("ProcedureOld").push_back(code);
+    if (code.find('+') != std::string::npos) record.Array(item::ProcedureOld).push_back(code);
     deleteLogic.DeleteCovered(position, match, procedures);
     return grouped;
 }

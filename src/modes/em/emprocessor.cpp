@@ -72,7 +72,7 @@ bool EMProcessor::GroupSpell(Spell& spell) const {
             ChooseFromPairings(episode);
             ApplyPatientGroup(episode);
         }
-        std::string& hrg = episode.Item("HRG");
+        std::string& hrg = episode.Item(item::HRG);
         if (hrg.empty() || !episode.errors.empty()) {
             hrg = kErrorHrg;
             outcome = false;
@@ -86,8 +86,8 @@ bool EMProcessor::GroupSpell(Spell& spell) const {
 
 // Without a validator (never prepared) nothing counts as valid, so the attendance ends ungrouped.
 bool EMProcessor::PrepareAndValidate(Episode& episode) const {
-    TextList& invest = episode.Array("Invest");
-    TextList& treat = episode.Array("Treat");
+    TextList& invest = episode.Array(item::Invest);
+    TextList& treat = episode.Array(item::Treat);
     if (invest.empty() && treat.empty()) {
         episode.AddError(MakeIndexedError("Invest", "", 0, MessageCode::Blank, ErrorSection::Episode));
         episode.AddError(MakeIndexedError("Treat", "", 0, MessageCode::Blank, ErrorSection::Episode));
@@ -98,10 +98,10 @@ bool EMProcessor::PrepareAndValidate(Episode& episode) const {
 }
 
 void EMProcessor::ChooseFromPairings(Episode& episode) const {
-    std::string& hrg = episode.Item("HRG");
+    std::string& hrg = episode.Item(item::HRG);
     if (combinations_ == nullptr) return;
-    const TextList& invest = episode.Array("Invest");
-    const TextList& treat = episode.Array("Treat");
+    const TextList& invest = episode.Array(item::Invest);
+    const TextList& treat = episode.Array(item::Treat);
     // One key buffer for all pairings: the investigation part is written once per investigation.
     PairingKey key;
     for (const std::string& investigation : invest) {
@@ -113,17 +113,17 @@ void EMProcessor::ChooseFromPairings(Episode& episode) const {
             // Byte-wise: among equal HRGs the earliest pairing stays recorded.
             if (hrg.empty() || output.compare(hrg) < 0) {
                 hrg = output;
-                episode.Item("PINV") = investigation;
-                episode.Item("PTRE") = treatment;
+                episode.Item(item::PINV) = investigation;
+                episode.Item(item::PTRE) = treatment;
             }
         }
     }
 }
 
 void EMProcessor::ApplyPatientGroup(Episode& episode) const {
-    if (!episode.errors.empty() || episode.Item("HRG").empty() || patientGroups_ == nullptr) return;
-    const OutcomeRef found = MatchTrigger(approachSite_, episode, *patientGroups_, episode.Item("AEPatGroup"), false);
-    if (found && found.outcome->output != kErrorHrg) episode.Item("HRG") = found.outcome->output;
+    if (!episode.errors.empty() || episode.Item(item::HRG).empty() || patientGroups_ == nullptr) return;
+    const OutcomeRef found = MatchTrigger(approachSite_, episode, *patientGroups_, episode.Item(item::AEPatGroup), false);
+    if (found && found.outcome->output != kErrorHrg) episode.Item(item::HRG) = found.outcome->output;
 }
 
 }  // namespace quorvane

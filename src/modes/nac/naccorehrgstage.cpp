@@ -11,8 +11,8 @@ namespace quorvane {
 namespace {
 
 void SetHrg(ItemRecord& record, std::string_view hrg, std::string_view flag) {
-    record.Item("HRG").assign(hrg);
-    record.Item("GroupingMethodFlag").assign(flag);
+    record.Item(item::HRG).assign(hrg);
+    record.Item(item::GroupingMethodFlag).assign(flag);
 }
 
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
@@ -42,7 +42,7 @@ bool NACCoreHrgStage::Prepare(const ApproachSiteLists& approachSite, const Refer
 
 void NACCoreHrgStage::Apply(ItemRecord& record) const {
     if (!record.errors.empty()) return SetHrg(record, "UZ01Z", "U");
-    const std::string& procedureHrg = record.Item("ProcHRG");
+    const std::string& procedureHrg = record.Item(item::ProcHRG);
     if (!procedureHrg.empty()) return SetHrg(record, procedureHrg, "P");
     if (FromX62Codes(record) || FromDefault(record)) return;
     FromAttendance(record);
@@ -50,7 +50,7 @@ void NACCoreHrgStage::Apply(ItemRecord& record) const {
 
 bool NACCoreHrgStage::FromX62Codes(ItemRecord& record) const {
     if (hierarchy_ == nullptr || procedures_ == nullptr) return false;
-    const TextList& codes = record.Array("Procedure");
+    const TextList& codes = record.Array(item::Procedure);
     const std::string* best = nullptr;
     int32_t bestRank = -1;
     for (const std::string& code : codes) {
@@ -65,7 +65,7 @@ bool NACCoreHrgStage::FromX62Codes(ItemRecord& record) const {
     // The trigger items stay as the procedure check left them.
     const OutcomeRef match = MatchTrigger(*approachSite_, record, *procedures_, *best, false);
     if (!match) return false;
-    if (StartsWith(match.outcome->errorCode, "UZ")) record.Item("HRG_ERROR") = match.outcome->errorCode;
+    if (StartsWith(match.outcome->errorCode, "UZ")) record.Item(item::HRG_ERROR) = match.outcome->errorCode;
     SetHrg(record, match.outcome->output, "P");
     return true;
 }
@@ -79,10 +79,10 @@ bool NACCoreHrgStage::FromDefault(ItemRecord& record) const {
 }
 
 void NACCoreHrgStage::FromAttendance(ItemRecord& record) {
-    const TextList& codes = record.Array("Procedure");
+    const TextList& codes = record.Array(item::Procedure);
     const bool withProcedure = std::any_of(codes.begin(), codes.end(),
                                            [](const std::string& code) { return code == "X622" || code == "X623"; });
-    const std::string& attendance = record.Item("FIRSTATT");
+    const std::string& attendance = record.Item(item::FIRSTATT);
     const AttendanceHrg* row = &kOtherAttendance;
     for (const AttendanceHrg& candidate : kAttendanceHrgs)
         if (attendance == candidate.firstAttendance) row = &candidate;

@@ -58,8 +58,8 @@ bool NACProcessor::GroupSpell(Spell& spell) const {
 void NACProcessor::GroupEpisode(Episode& episode, bool& spellOutcome) const {
     episode.success = false;
     const bool valid = PrepareAndValidate(episode);
-    episode.Array("ProcedureOld") = episode.Array("Procedure");
-    episode.Item("EpiDur") = "0";
+    episode.Array(item::ProcedureOld) = episode.Array(item::Procedure);
+    episode.Item(item::EpiDur) = "0";
     combinationStep_.Apply(episode);
     // After a Prepare that failed part-way the attendance cannot be grouped.
     const bool unbundledOk = unbundled_.ApplyProcedures(episode) && data_ != nullptr;
@@ -68,11 +68,11 @@ void NACProcessor::GroupEpisode(Episode& episode, bool& spellOutcome) const {
     coreHrg_.Apply(episode);
     DeriveAlternativeHrg(episode);
     if (!valid || !unbundledOk) {
-        episode.Item("HRG") = kErrorHrg;
-        episode.Item("GroupingMethodFlag") = "U";
+        episode.Item(item::HRG) = kErrorHrg;
+        episode.Item(item::GroupingMethodFlag) = "U";
         spellOutcome = false;
     }
-    if (episode.Item("HRG") == kErrorHrg) episode.Item("ALT_HRG").clear();
+    if (episode.Item(item::HRG) == kErrorHrg) episode.Item(item::ALT_HRG).clear();
     if (episode.errors.empty())
         episode.success = true;
     else
@@ -80,19 +80,19 @@ void NACProcessor::GroupEpisode(Episode& episode, bool& spellOutcome) const {
 }
 
 bool NACProcessor::PrepareAndValidate(Episode& episode) const {
-    episode.Array("Diagnosis");
-    episode.Array("DiagnosisCC");
-    for (std::string& code : episode.Array("Procedure")) ToUpperInPlace(code);
+    episode.Array(item::Diagnosis);
+    episode.Array(item::DiagnosisCC);
+    for (std::string& code : episode.Array(item::Procedure)) ToUpperInPlace(code);
     return validator_->Validate(episode);
 }
 
 void NACProcessor::DeriveAlternativeHrg(Episode& episode) const {
     // The attendance leaves with its codes as received, plus the combined codes the unbundling kept.
-    episode.Array("Procedure") = episode.Array("ProcedureOld");
-    std::string& alternative = episode.Item("ALT_HRG");
+    episode.Array(item::Procedure) = episode.Array(item::ProcedureOld);
+    std::string& alternative = episode.Item(item::ALT_HRG);
     alternative.clear();
     if (!episode.errors.empty() || alternatives_ == nullptr) return;
-    const OutcomeRef match = MatchTrigger(approachSite_, episode, *alternatives_, episode.Item("MAINSPEF"), false);
+    const OutcomeRef match = MatchTrigger(approachSite_, episode, *alternatives_, episode.Item(item::MAINSPEF), false);
     if (match && match.outcome->output != kErrorHrg) alternative = match.outcome->output;
 }
 

@@ -31,9 +31,9 @@ bool NACUnbundledStage::Prepare(const ApproachSiteLists& approachSite, const Cod
 
 bool NACUnbundledStage::ApplyProcedures(ItemRecord& record) const {
     if (!familiesFound_) return false;
-    TextList& procedures = record.Array("Procedure");
+    TextList& procedures = record.Array(item::Procedure);
     if (procedures.empty()) return true;
-    record.Item("GateTriggerField") = "Procedure";
+    record.Item(item::GateTriggerField) = "Procedure";
     bool ok = true;
     for (std::size_t i = 0; i < procedures.size(); ++i) {
         // Codes blanked by the combination step or by an earlier match are passed over.
@@ -50,9 +50,9 @@ bool NACUnbundledStage::ApplyProcedures(ItemRecord& record) const {
 }
 
 void NACUnbundledStage::ApplySpecialty(ItemRecord& record) const {
-    const std::string_view days = DayCount(record, "SPCDAYS");
+    const std::string_view days = DayCount(record, item::SPCDAYS);
     if (specialty_ == nullptr) return;
-    const OutcomeRef match = MatchTrigger(*approachSite_, record, *specialty_, record.Item("TRETSPEF"), false);
+    const OutcomeRef match = MatchTrigger(*approachSite_, record, *specialty_, record.Item(item::TRETSPEF), false);
     if (match && match.outcome->output != "UZ99") AppendWithDays(record, match.outcome->output, days);
 }
 

@@ -20,14 +20,14 @@ bool Contains(const TextList& codes, std::string_view code) {
 
 // The activity codes a day earns from its gestation, age and weight, and from how it ended.
 void AddDerivedCodes(Episode& episode) {
-    const int32_t age = PrefixInt(episode.Item("Age_days"));
-    const int32_t gestation = PrefixInt(episode.Item("GestLen"));
-    TextList& codes = episode.Array("CCAC");
+    const int32_t age = PrefixInt(episode.Item(item::Age_days));
+    const int32_t gestation = PrefixInt(episode.Item(item::GestLen));
+    TextList& codes = episode.Array(item::CCAC);
     const bool noCodes = codes.empty();
     const bool preterm = gestation < 34 || (gestation == 34 && age < 8) || (gestation == 35 && age < 3) ||
-                         (age < 3 && episode.Item("PerWtBand") == "0001_2000"sv);
-    const bool discharged = (episode.Item("DISMETH") == "4"sv && episode.Item("DISDATE") == episode.Item("CCDate")) ||
-                            (episode.Item("NCC_CCUF") == "13"sv && Contains(codes, "03"));
+                         (age < 3 && episode.Item(item::PerWtBand) == "0001_2000"sv);
+    const bool discharged = (episode.Item(item::DISMETH) == "4"sv && episode.Item(item::DISDATE) == episode.Item(item::CCDate)) ||
+                            (episode.Item(item::NCC_CCUF) == "13"sv && Contains(codes, "03"));
     codes.reserve(codes.size() + 3);
     if (noCodes) codes.emplace_back("99");
     if (preterm) codes.emplace_back("09");
@@ -61,16 +61,16 @@ bool NCCProcessor::CheckAndValidate(Episode& episode) const {
 }
 
 void NCCProcessor::DeriveHRG(Episode& episode) const {
-    const TextList& codes = episode.Array("CCAC");
+    const TextList& codes = episode.Array(item::CCAC);
     const auto position = FindDominantCode(codes, *hierarchy_, -1);
     if (!position) return;
-    const std::string& dominant = episode.Item("DomCC") = codes[*position];
+    const std::string& dominant = episode.Item(item::DomCC) = codes[*position];
     SetTriggerPosition(episode, "CCAC", *position);
     const GateGroups* groups = FindGroups(*hrgTable_, dominant);
     if (groups == nullptr) return;
     const OutcomeRef found = FindOutcome(approachSite_, episode, *groups, true);
     if (!found) return;
-    episode.Item("HRG") = found.outcome->output;
+    episode.Item(item::HRG) = found.outcome->output;
     const std::string& errorCode = found.outcome->errorCode;
     if (errorCode.compare(0, 2, "UZ") != 0) return;
     const int32_t index = static_cast<int32_t>(*position);
@@ -79,13 +79,13 @@ void NCCProcessor::DeriveHRG(Episode& episode) const {
     else if (errorCode == "UZ21")
         episode.AddError(MakeIndexedError("CCAC", dominant, index, MessageCode::UZ21, ErrorSection::Episode));
     else
-        episode.Item("HRG_ERROR") = errorCode;
+        episode.Item(item::HRG_ERROR) = errorCode;
 }
 
 bool NCCProcessor::GroupSpell(Spell& spell) const {
     for (Episode& episode : spell.episodes) {
         BandWeight(episode);
-        episode.Array("CCAC");
+        episode.Array(item::CCAC);
         if (CheckAndValidate(episode)) {
             AddDerivedCodes(episode);
             if (hrgTable_ != nullptr) DeriveHRG(episode);
@@ -93,8 +93,8 @@ bool NCCProcessor::GroupSpell(Spell& spell) const {
         if (episode.errors.empty()) {
             episode.success = true;
         } else {
-            episode.Item("HRG") = "UZ01Z";
-            episode.Item("GroupingMethodFlag") = "U";
+            episode.Item(item::HRG) = "UZ01Z";
+            episode.Item(item::GroupingMethodFlag) = "U";
         }
     }
     // Unlike the other modes, episode errors leave the spell successful.

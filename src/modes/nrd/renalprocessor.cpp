@@ -10,7 +10,7 @@ namespace {
 
 constexpr const char* kErrorHrg = "UZ01Z";
 // Blood-borne virus items, in the order the rules read them from RenalBBV.
-constexpr const char* kVirusItems[] = {"HCV", "HBV", "HIV"};
+constexpr ItemName kVirusItems[] = {item::HCV, item::HBV, item::HIV};
 
 }  // namespace
 
@@ -25,7 +25,7 @@ bool RenalProcessor::Prepare(const ReferenceData& data) {
     validator_->AddField("RenalMod", "RenalMod", false);
     validator_->AddField("RenalSite", "RenalSite", false);
     validator_->AddField("RenalAccess", "RenalAccess", true);
-    for (const char* item : kVirusItems) validator_->AddField(item, "RenalBBV", true);
+    for (const ItemName& virus : kVirusItems) validator_->AddField(virus.text, "RenalBBV", true);
 
     if (!LoadApproachSite(data, approachSite_)) return false;
     hrgTable_ = data.FindTriggers("Renal", "RenalMod");
@@ -47,12 +47,12 @@ bool RenalProcessor::GroupSpell(Spell& spell) const {
     bool outcome = !spell.episodes.empty();
     for (Episode& episode : spell.episodes) {
         episode.success = PrepareAndValidate(episode);
-        TextList& viruses = episode.Array("RenalBBV");
+        TextList& viruses = episode.Array(item::RenalBBV);
         viruses.reserve(viruses.size() + std::size(kVirusItems));
-        for (const char* item : kVirusItems) viruses.push_back(episode.Item(item));
+        for (const ItemName& virus : kVirusItems) viruses.push_back(episode.Item(virus));
         ApplyHrgTable(episode);
         if (!episode.success) {
-            episode.Item("HRG") = kErrorHrg;
+            episode.Item(item::HRG) = kErrorHrg;
             outcome = false;
         }
     }
@@ -61,14 +61,14 @@ bool RenalProcessor::GroupSpell(Spell& spell) const {
 }
 
 bool RenalProcessor::PrepareAndValidate(Episode& episode) const {
-    episode.Item("RenalAccess");  // present from here on, empty when it was absent
-    for (const char* item : kVirusItems) ToUpperInPlace(episode.Item(item));
+    episode.Item(item::RenalAccess);  // present from here on, empty when it was absent
+    for (const ItemName& virus : kVirusItems) ToUpperInPlace(episode.Item(virus));
     return validator_->Validate(episode);
 }
 
 // Consulted even for an invalid record, so that UZ14 is reported next to the validation errors.
 void RenalProcessor::ApplyHrgTable(Episode& episode) const {
-    const std::string& modality = episode.Item("RenalMod");
+    const std::string& modality = episode.Item(item::RenalMod);
     const OutcomeRef found = MatchTrigger(approachSite_, episode, *hrgTable_, modality, false);
     if (!found) return;
     const RuleOutcome& outcome = *found.outcome;
@@ -78,7 +78,7 @@ void RenalProcessor::ApplyHrgTable(Episode& episode) const {
             episode.AddError(MakeError("RenalMod", modality, MessageCode::UZ14, ErrorSection::Episode));
         }
     } else if (episode.success) {
-        episode.Item("HRG") = outcome.output;
+        episode.Item(item::HRG) = outcome.output;
     }
 }
 

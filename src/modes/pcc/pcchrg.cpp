@@ -16,21 +16,21 @@ namespace {
 constexpr size_t kLongestRun = 90;
 
 std::optional<size_t> TakeDominantCode(const PCCTables& tables, Episode& episode) {
-    const TextList& codes = episode.Array("CCAC");
+    const TextList& codes = episode.Array(item::CCAC);
     const auto position = FindDominantCode(codes, *tables.hierarchy, 0);
-    if (position) episode.Item("DomCC") = codes[*position];
+    if (position) episode.Item(item::DomCC) = codes[*position];
     return position;
 }
 
 void AssignFromDominant(const PCCTables& tables, Episode& episode, size_t position) {
     SetTriggerPosition(episode, "Procedure", position);
-    const GateGroups* groups = FindGroups(*tables.activityTable, episode.Item("DomCC"));
+    const GateGroups* groups = FindGroups(*tables.activityTable, episode.Item(item::DomCC));
     if (groups == nullptr) return;
     const OutcomeRef found = FindOutcome(*tables.approachSite, episode, *groups, true);
     if (!found) return;
-    std::string& hrg = episode.Item("HRG");
+    std::string& hrg = episode.Item(item::HRG);
     hrg = found.outcome->output;
-    if (found.outcome->errorCode.compare(0, 2, "UZ") == 0) episode.Item("HRG_ERROR") = found.outcome->errorCode;
+    if (found.outcome->errorCode.compare(0, 2, "UZ") == 0) episode.Item(item::HRG_ERROR) = found.outcome->errorCode;
 
     const GateGroups* refined = FindGroups(*tables.hrgTable, std::string_view(hrg).substr(0, 4));
     if (refined == nullptr) return;
@@ -40,12 +40,12 @@ void AssignFromDominant(const PCCTables& tables, Episode& episode, size_t positi
 
 void ApplyLongRun(const PCCTables& tables, Episode& episode, std::string_view code, std::string_view recode,
                   size_t& run) {
-    if (episode.Item("HRG") != "XB06Z"sv || episode.Item("DomCC") != code) {
+    if (episode.Item(item::HRG) != "XB06Z"sv || episode.Item(item::DomCC) != code) {
         run = 0;
         return;
     }
     if (++run <= kLongestRun) return;
-    for (std::string& activity : episode.Array("CCAC"))
+    for (std::string& activity : episode.Array(item::CCAC))
         if (activity == code) activity = recode;
     if (const auto position = TakeDominantCode(tables, episode)) AssignFromDominant(tables, episode, *position);
 }

@@ -55,8 +55,8 @@ bool PCCProcessor::Prepare(const ReferenceData& data) {
 bool PCCProcessor::CheckAndValidate(Episode& episode) const {
     if (!validator_) return false;
     const bool datesValid = CheckCareDates(episode);
-    UpperCase(episode.Array("Diagnosis"));
-    UpperCase(episode.Array("Procedure"));
+    UpperCase(episode.Array(item::Diagnosis));
+    UpperCase(episode.Array(item::Procedure));
     return validator_->Validate(episode) && datesValid;
 }
 
@@ -67,21 +67,21 @@ bool PCCProcessor::GroupSpell(Spell& spell) const {
     for (Episode& episode : spell.episodes) {
         const bool valid = CheckAndValidate(episode);
 
-        TextList& codes = episode.Array("CCAC");
+        TextList& codes = episode.Array(item::CCAC);
         LimitCode13(codes, daysWith13);
         if (std::all_of(codes.begin(), codes.end(), [](const std::string& code) { return code.empty(); }))
             codes.emplace_back("99");
 
         // A discharge method of "4" belongs only to the day of discharge.
-        std::string& dischargeMethod = episode.Item("DISMETH");
-        if (dischargeMethod == "4"sv && episode.Item("DISDATE") != episode.Item("CCDate")) dischargeMethod = "9";
+        std::string& dischargeMethod = episode.Item(item::DISMETH);
+        if (dischargeMethod == "4"sv && episode.Item(item::DISDATE) != episode.Item(item::CCDate)) dischargeMethod = "9";
 
         if (valid && tables_.hrgTable != nullptr) DerivePCCHRG(tables_, episode, runs);
 
         if (episode.errors.empty()) {
             episode.success = true;
         } else {
-            episode.Item("HRG") = "UZ01Z";
+            episode.Item(item::HRG) = "UZ01Z";
             spellSuccess = false;
         }
     }
