@@ -74,13 +74,13 @@ public:
     }
 
     // Access: an absent name is inserted with an empty value.
-    [[gnu::always_inline]] T& operator[](const ItemName& name) { return *try_emplace(name).first; }
+    T& operator[](const ItemName& name) { return *try_emplace(name).first; }
     T& operator[](std::string_view name) { return *try_emplace(name).first; }
 
     // Inserts only when the name is absent, as the standard maps do; the value is then built from `args`.
-    // Inline at every call: a fixed slot already filled is the usual case, and one load away.
+    // A fixed slot already filled, the usual case, is found without the call to the insertion.
     template <class... Args>
-    [[gnu::always_inline]] std::pair<T*, bool> try_emplace(const ItemName& name, Args&&... args) {
+    std::pair<T*, bool> try_emplace(const ItemName& name, Args&&... args) {
         if (Fixed(name.slot) && fixed_ != nullptr) {
             if (Entry* entry = fixed_[name.slot - SlotBegin]) return {&entry->value, false};
         }

@@ -21,7 +21,7 @@ using ItemMap = NamedValues<std::string, 5, 0, kSingleSlotEnd>;
 using ArrayMap = NamedValues<TextList, 3, kSingleSlotEnd, kKnownSlotEnd>;
 
 // Each accessor takes a name as text or resolved ahead (see itemnames.h); the constants of
-// itemnames.h are the quick way, and their accesses are inline so that a filled slot is one load.
+// itemnames.h are the quick way.
 class ItemRecord {
 public:
     // In the memory records are made in now; both stores share it, found once.
@@ -34,9 +34,9 @@ public:
     ArrayMap arrayItems;
 
     // Access: an absent item is inserted empty first, which makes it visible in the response.
-    [[gnu::always_inline]] std::string& Item(const ItemName& name) { return items[name]; }
+    std::string& Item(const ItemName& name) { return items[name]; }
     std::string& Item(std::string_view name) { return items[name]; }
-    [[gnu::always_inline]] TextList& Array(const ItemName& name) { return arrayItems[name]; }
+    TextList& Array(const ItemName& name) { return arrayItems[name]; }
     TextList& Array(std::string_view name) { return arrayItems[name]; }
 
     // Lookup: never inserts; null when absent.
