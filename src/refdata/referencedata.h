@@ -46,7 +46,7 @@ struct RuleCondition {
         itemHash = name.hash;
         itemResolved = true;
     }
-    ItemName ItemNamed() const { return itemResolved ? ItemName{item, itemHash, itemSlot} : ResolveItemName(item); }
+    ItemName ResolvedItem() const { return itemResolved ? ItemName{item, itemHash, itemSlot} : ResolveItemName(item); }
 };
 
 struct RuleDef {

@@ -67,7 +67,7 @@ bool ArrayWindowTest(const Context& c, const TextList& array) {
 }
 
 bool SingleItemInList(const Context& c) {
-    const std::string* value = c.record.FindItem(c.condition.ItemNamed());
+    const std::string* value = c.record.FindItem(c.condition.ResolvedItem());
     return value != nullptr && c.list.Contains(*value);
 }
 
@@ -81,7 +81,7 @@ bool DataItemInList(const Context& c) {
         case ItemKind::Single:
             return SingleItemInList(c);
         case ItemKind::Array: {
-            const TextList* array = c.record.FindArray(c.condition.ItemNamed());
+            const TextList* array = c.record.FindArray(c.condition.ResolvedItem());
             return array != nullptr && ArrayWindowTest(c, *array);
         }
         default:
@@ -101,7 +101,7 @@ const TextList* FindOldArray(const Context& c) {
 
 bool AllDataItemInList(const Context& c) {
     if (KindOfCondition(c.condition) != ItemKind::Array) return DataItemInList(c);
-    const TextList* array = c.record.FindArray(c.condition.ItemNamed());
+    const TextList* array = c.record.FindArray(c.condition.ResolvedItem());
     if (array == nullptr) return false;
     if (ArrayWindowTest(c, *array)) return true;
     const TextList* old = FindOldArray(c);
@@ -118,7 +118,7 @@ bool Holds(const LevelSet& levels, int32_t level) {
 }
 
 bool NestedDataItemInList(const Context& c) {
-    const TextList* array = c.record.FindArray(c.condition.ItemNamed());
+    const TextList* array = c.record.FindArray(c.condition.ResolvedItem());
     if (array == nullptr) return false;
     const std::string* dgvp = c.useDgvp ? &c.record.Item(item::DGVP) : nullptr;
     const int32_t threshold = c.condition.threshold;
@@ -162,7 +162,7 @@ bool NestedDataItemInList(const Context& c) {
 }
 
 bool SumListValues(const Context& c) {
-    const TextList* array = c.record.FindArray(c.condition.ItemNamed());
+    const TextList* array = c.record.FindArray(c.condition.ResolvedItem());
     if (array == nullptr) return false;
     const Window window = WindowOf(c.condition, array->size());
     int32_t sum = 0;
@@ -172,7 +172,7 @@ bool SumListValues(const Context& c) {
 }
 
 bool SumDistinctValues(const Context& c) {
-    const TextList* array = c.record.FindArray(c.condition.ItemNamed());
+    const TextList* array = c.record.FindArray(c.condition.ResolvedItem());
     if (array == nullptr) return false;
     const Window window = WindowOf(c.condition, array->size());
     boost::container::small_vector<const std::string*, 16> counted;
@@ -212,7 +212,7 @@ int32_t TriggerPosition(ItemRecord& record) {
 // The array of a trigger-relative kind, when the trigger lies in it; null otherwise.
 const TextList* TriggerArray(const Context& c) {
     if (KindOfCondition(c.condition) != ItemKind::Array) return nullptr;
-    const TextList* array = c.record.FindArray(c.condition.ItemNamed());
+    const TextList* array = c.record.FindArray(c.condition.ResolvedItem());
     if (array == nullptr || c.record.Item(item::GateTriggerField) != c.condition.item) return nullptr;
     return array;
 }
