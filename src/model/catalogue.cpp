@@ -1,15 +1,14 @@
 #include "model/catalogue.h"
 
-#include "model/itemnames.h"
-
 namespace quorvane {
 
 // The catalogue is the slot lists less the working items.
-ItemKind KindOf(std::string_view name) {
-    const uint16_t slot = ResolveItemName(name).slot;
-    if (slot < kCatalogueSingleSlotEnd) return ItemKind::Single;
-    if (slot >= kSingleSlotEnd && slot < kKnownSlotEnd) return ItemKind::Array;
+ItemKind KindOf(const ItemName& name) {
+    if (name.slot < kCatalogueSingleSlotEnd) return ItemKind::Single;
+    if (name.slot >= kSingleSlotEnd && name.slot < kKnownSlotEnd) return ItemKind::Array;
     return ItemKind::Unknown;
 }
+
+ItemKind KindOf(std::string_view name) { return KindOf(ResolveItemName(name)); }
 
 }  // namespace quorvane

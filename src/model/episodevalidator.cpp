@@ -15,7 +15,7 @@ bool EpisodeValidator::AddField(std::string_view name, std::string_view listName
         list = &it->second;
     }
     const ItemName resolved = ResolveItemName(name);
-    rules_.push_back(FieldRule{std::string(name), resolved.hash, resolved.slot, list, optional, KindOf(name),
+    rules_.push_back(FieldRule{std::string(name), NameKey::Of(resolved), list, optional, KindOf(resolved),
                                std::string(replacement), std::string(errorField), std::string(flagItem)});
     return true;
 }

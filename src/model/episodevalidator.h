@@ -15,8 +15,7 @@ namespace quorvane {
 
 struct FieldRule {
     std::string name;
-    uint32_t nameHash = 0;  // of `name` resolved (see itemnames.h)
-    uint16_t nameSlot = kNoSlot;
+    NameKey nameKey;
     const ValidationList* list = nullptr;  // none: any non-blank value passes
     bool optional = false;
     ItemKind kind = ItemKind::Unknown;
@@ -24,7 +23,7 @@ struct FieldRule {
     std::string errorField;
     std::string flagItem;
 
-    ItemName Name() const { return ItemName{name, nameHash, nameSlot}; }
+    ItemName Name() const { return nameKey.For(name); }
 };
 
 class EpisodeValidator {

@@ -106,4 +106,14 @@ private:
 // lives for the whole process).
 inline ItemName ResolveItemName(std::string_view text) { return SlotIndex::Get().Resolve(text); }
 
+// A name resolved ahead, for a holder that keeps the name's text itself, in a string that may move:
+// the ItemName is made again from that text where it is used.
+struct NameKey {
+    uint32_t hash = 0;
+    uint16_t slot = kNoSlot;
+
+    static NameKey Of(const ItemName& name) { return NameKey{name.hash, name.slot}; }
+    ItemName For(std::string_view text) const { return ItemName{text, hash, slot}; }
+};
+
 }  // namespace quorvane

@@ -81,8 +81,8 @@ public:
     // A fixed slot already filled, the usual case, is found without the call to the insertion.
     template <class... Args>
     std::pair<T*, bool> try_emplace(const ItemName& name, Args&&... args) {
-        if (Fixed(name.slot) && fixed_ != nullptr) {
-            if (Entry* entry = fixed_[name.slot - SlotBegin]) return {&entry->value, false};
+        if (Fixed(name.slot)) {
+            if (Entry* entry = FixedEntry(name.slot)) return {&entry->value, false};
         }
         return Emplace<true>(name, std::forward<Args>(args)...);
     }
@@ -109,8 +109,8 @@ public:
         const ItemName name = Resolve(text);
         Entry* entry;
         if (Fixed(name.slot)) {
-            if (fixed_ == nullptr || fixed_[name.slot - SlotBegin] == nullptr) return 0;
-            entry = fixed_[name.slot - SlotBegin];
+            entry = FixedEntry(name.slot);
+            if (entry == nullptr) return 0;
             fixed_[name.slot - SlotBegin] = nullptr;
         } else {
             Slot* slot = const_cast<Slot*>(FindSlot(name.text, name.hash));
@@ -203,8 +203,11 @@ private:
     // A name constant's hash is left unset, for the stores that do not give it a fixed slot.
     static uint32_t HashOf(const ItemName& name) { return name.slot == kNoSlot ? name.hash : NameHash(name.text); }
 
+    // The entry of a fixed slot; null while the slot is empty.
+    Entry* FixedEntry(uint16_t slot) const { return fixed_ == nullptr ? nullptr : fixed_[slot - SlotBegin]; }
+
     const Entry* FindEntry(const ItemName& name) const {
-        if (Fixed(name.slot)) return fixed_ == nullptr ? nullptr : fixed_[name.slot - SlotBegin];
+        if (Fixed(name.slot)) return FixedEntry(name.slot);
         const Slot* slot = FindSlot(name.text, HashOf(name));
         return slot == nullptr ? nullptr : slot->entry;
     }
@@ -237,9 +240,7 @@ private:
     template <bool CopyName, class... Args>
     std::pair<T*, bool> Emplace(const ItemName& item, Args&&... args) {
         if (Fixed(item.slot)) {
-            if (fixed_ != nullptr) {
-                if (Entry* entry = fixed_[item.slot - SlotBegin]) return {&entry->value, false};
-            }
+            if (Entry* entry = FixedEntry(item.slot)) return {&entry->value, false};
             return {&AppendFixed(item.slot, std::forward<Args>(args)...).value, true};
         }
         const std::string_view name = item.text;
@@ -291,7 +292,8 @@ private:
     Entry* NewEntry(const char* name, size_t nameSize, uint32_t hash, uint16_t slot, Args&&... args) {
         if (count_ == UINT32_MAX / 4) throw std::length_error("too many items");
         if (chunkSpace_ == 0) AddChunk(last_ == nullptr ? uint32_t{1} << FirstChunkBits : 2 * last_->capacity);
-        Entry* entry = new (next_) Entry{name, static_cast<uint32_t>(nameSize), hash, slot, true, Make(std::forward<Args>(args)...)};
+        Entry* entry = new (next_)
+            Entry{name, static_cast<uint32_t>(nameSize), hash, slot, true, Make(std::forward<Args>(args)...)};
         ++next_;
         --chunkSpace_;
         ++count_;

@@ -33,15 +33,15 @@ public:
         for (; first != last; ++first) push_back(*first);
     }
     void push_back(std::string_view name) {
-        names_.emplace_back(name);
-        kinds_.push_back(KindOf(name));
         const ItemName resolved = ResolveItemName(name);
-        resolved_.push_back(Resolved{resolved.hash, resolved.slot});
+        names_.emplace_back(name);
+        kinds_.push_back(KindOf(resolved));
+        keys_.push_back(NameKey::Of(resolved));
     }
     void clear() {
         names_.clear();
         kinds_.clear();
-        resolved_.clear();
+        keys_.clear();
     }
 
     bool empty() const { return names_.empty(); }
@@ -50,7 +50,7 @@ public:
     const_iterator end() const { return names_.end(); }
     const std::string& operator[](size_t i) const { return names_[i]; }
     ItemKind KindAt(size_t i) const { return kinds_[i]; }
-    ItemName NameAt(size_t i) const { return ItemName{names_[i], resolved_[i].hash, resolved_[i].slot}; }
+    ItemName NameAt(size_t i) const { return keys_[i].For(names_[i]); }
 
     friend bool operator==(const FieldList& a, const FieldList& b) { return a.names_ == b.names_; }
     friend bool operator!=(const FieldList& a, const FieldList& b) { return !(a == b); }
@@ -58,11 +58,7 @@ public:
 private:
     std::vector<std::string> names_;
     std::vector<ItemKind> kinds_;  // kinds_[i] is the kind of names_[i]
-    struct Resolved {
-        uint32_t hash;
-        uint16_t slot;
-    };
-    std::vector<Resolved> resolved_;
+    std::vector<NameKey> keys_;
 };
 
 }  // namespace quorvane

@@ -22,7 +22,8 @@ void WriteItem(JsonWriter& writer, const ItemRecord& record, const ItemName& nam
 }
 
 void WriteItem(JsonWriter& writer, const ItemRecord& record, std::string_view name) {
-    WriteItem(writer, record, ResolveItemName(name), KindOf(name));
+    const ItemName resolved = ResolveItemName(name);
+    WriteItem(writer, record, resolved, KindOf(resolved));
 }
 
 void WriteItems(JsonWriter& writer, const ItemRecord& record, const FieldList& names) {

@@ -37,16 +37,16 @@ struct RuleCondition {
     int16_t threshold = 0;
     // `item` resolved at load (see itemnames.h); conditions built in memory may leave it unresolved.
     bool itemResolved = false;
-    uint16_t itemSlot = kNoSlot;
-    uint32_t itemHash = 0;
+    NameKey itemKey;
 
+    // Sets `itemKind` too.
     void ResolveItem() {
         const ItemName name = ResolveItemName(item);
-        itemSlot = name.slot;
-        itemHash = name.hash;
+        itemKey = NameKey::Of(name);
+        itemKind = KindOf(name);
         itemResolved = true;
     }
-    ItemName ResolvedItem() const { return itemResolved ? ItemName{item, itemHash, itemSlot} : ResolveItemName(item); }
+    ItemName ResolvedItem() const { return itemResolved ? itemKey.For(item) : ResolveItemName(item); }
 };
 
 struct RuleDef {

@@ -57,7 +57,6 @@ bool LoadRuleDefs(ReferenceData& data, const std::string& path, std::string_view
         condition.item = fields[2];
         if (condition.item == "Diagnosis" && fields[6].find("_CC") != std::string::npos) condition.item = "DiagnosisCC";
         if (condition.item == "EpiDur" && fields[4] == "4") condition.item = "EpiDurArray";
-        condition.itemKind = KindOf(condition.item);
         condition.ResolveItem();
 
         const std::optional<int32_t> from = fields[3].empty() ? std::nullopt : StrictInt(fields[3]);

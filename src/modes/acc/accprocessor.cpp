@@ -8,7 +8,8 @@ namespace quorvane {
 namespace {
 
 // The trigger table's rules address these positions of "ACCDays", so the order is fixed.
-constexpr ItemName kDayCounts[] = {item::BCSD, item::ACSD, item::BRSD, item::ARSD, item::RSD, item::NSD, item::DSD, item::LSD, item::CCL2D, item::CCL3D};
+constexpr ItemName kDayCounts[] = {item::BCSD, item::ACSD, item::BRSD, item::ARSD,  item::RSD,
+                                   item::NSD,  item::DSD,  item::LSD,  item::CCL2D, item::CCL3D};
 
 }  // namespace
 

@@ -93,7 +93,8 @@ void APCProcessor::GroupEpisode(Episode& episode) const {
 
     // An ordinary admission of no net duration still reports one day.
     const std::string* classification = episode.FindItem(item::CLASSPAT);
-    episode.Item(item::ReportingEpiDur) = net == 0 && classification != nullptr && *classification == "1" ? "1" : duration;
+    episode.Item(item::ReportingEpiDur) =
+        net == 0 && classification != nullptr && *classification == "1" ? "1" : duration;
 
     DeriveDiagnosisCC(episode);
     p.combination.Apply(episode);

@@ -122,7 +122,8 @@ void EMProcessor::ChooseFromPairings(Episode& episode) const {
 
 void EMProcessor::ApplyPatientGroup(Episode& episode) const {
     if (!episode.errors.empty() || episode.Item(item::HRG).empty() || patientGroups_ == nullptr) return;
-    const OutcomeRef found = MatchTrigger(approachSite_, episode, *patientGroups_, episode.Item(item::AEPatGroup), false);
+    const OutcomeRef found =
+        MatchTrigger(approachSite_, episode, *patientGroups_, episode.Item(item::AEPatGroup), false);
     if (found && found.outcome->output != kErrorHrg) episode.Item(item::HRG) = found.outcome->output;
 }
 

@@ -26,8 +26,9 @@ void AddDerivedCodes(Episode& episode) {
     const bool noCodes = codes.empty();
     const bool preterm = gestation < 34 || (gestation == 34 && age < 8) || (gestation == 35 && age < 3) ||
                          (age < 3 && episode.Item(item::PerWtBand) == "0001_2000"sv);
-    const bool discharged = (episode.Item(item::DISMETH) == "4"sv && episode.Item(item::DISDATE) == episode.Item(item::CCDate)) ||
-                            (episode.Item(item::NCC_CCUF) == "13"sv && Contains(codes, "03"));
+    const bool discharged =
+        (episode.Item(item::DISMETH) == "4"sv && episode.Item(item::DISDATE) == episode.Item(item::CCDate)) ||
+        (episode.Item(item::NCC_CCUF) == "13"sv && Contains(codes, "03"));
     codes.reserve(codes.size() + 3);
     if (noCodes) codes.emplace_back("99");
     if (preterm) codes.emplace_back("09");

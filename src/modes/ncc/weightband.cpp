@@ -33,7 +33,8 @@ std::string_view WeightBand(std::string_view weight) {
 
 void BandWeight(ItemRecord& episode) {
     // An existing band is kept.
-    if (const std::string* weight = episode.FindItem(item::PerWt)) episode.items.try_emplace(item::PerWtBand, WeightBand(*weight));
+    if (const std::string* weight = episode.FindItem(item::PerWt))
+        episode.items.try_emplace(item::PerWtBand, WeightBand(*weight));
 }
 
 }  // namespace quorvane

@@ -74,7 +74,8 @@ bool PCCProcessor::GroupSpell(Spell& spell) const {
 
         // A discharge method of "4" belongs only to the day of discharge.
         std::string& dischargeMethod = episode.Item(item::DISMETH);
-        if (dischargeMethod == "4"sv && episode.Item(item::DISDATE) != episode.Item(item::CCDate)) dischargeMethod = "9";
+        if (dischargeMethod == "4"sv && episode.Item(item::DISDATE) != episode.Item(item::CCDate))
+            dischargeMethod = "9";
 
         if (valid && tables_.hrgTable != nullptr) DerivePCCHRG(tables_, episode, runs);
 
