@@ -37,7 +37,7 @@ struct RuleCondition {
     int16_t threshold = 0;
     // `item` resolved at load (see itemnames.h); conditions built in memory may leave it unresolved.
     bool itemResolved = false;
-    NameKey itemKey;
+    NameKey itemKey{};
 
     // Sets `itemKind` too.
     void ResolveItem() {

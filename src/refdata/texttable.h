@@ -97,6 +97,13 @@ inline bool Pack(std::string_view text, uint64_t& word) {
     return true;
 }
 
+// The text a word packs, into `text`, which has room for kMaxBytes; its length.
+inline std::size_t Unpack(uint64_t word, char* text) {
+    const std::size_t n = static_cast<std::size_t>(word >> 56);
+    for (std::size_t i = 0; i < n; ++i) text[i] = static_cast<char>(word >> (8 * i));
+    return n;
+}
+
 }  // namespace packed_key
 
 // Values of a table that has none: every slot reads as the one empty value.
@@ -142,12 +149,13 @@ public:
         return slot == kNoSlot ? nullptr : &values_[slot];
     }
 
-    // Calls f(value) for every entry, in no particular order.
+    // Calls f(key, value) for every entry, in no particular order; the key's view lasts for the call only.
     template <class F>
-    void ForEachValue(F&& f) const {
+    void ForEach(F&& f) const {
+        char text[packed_key::kMaxBytes];
         for (std::size_t i = 0; i < keys_.size(); ++i)
-            if (keys_[i] != packed_key::kFree) f(values_[i]);
-        for (const auto& entry : long_) f(entry.second);
+            if (keys_[i] != packed_key::kFree) f(std::string_view(text, packed_key::Unpack(keys_[i], text)), values_[i]);
+        for (const auto& entry : long_) f(std::string_view(entry.first), entry.second);
     }
 
     // Inserts only when the key is absent; the value is then built from `args`.

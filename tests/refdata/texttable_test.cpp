@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quorvane {
@@ -45,6 +46,14 @@ TEST(TextMap, FindsKeysOfEveryLengthThroughViewsIntoLongerText) {
             EXPECT_EQ(map.Find(other), nullptr) << key.size() << " changed at " << at;
         }
     }
+    // Every key comes back whole, packed or not, with its own value, once.
+    std::vector<int> seen(keys.size());
+    map.ForEach([&](std::string_view key, std::size_t value) {
+        ASSERT_LT(value, keys.size());
+        EXPECT_EQ(key, keys[value]) << value;
+        ++seen[value];
+    });
+    EXPECT_EQ(seen, std::vector<int>(keys.size(), 1));
 }
 
 TEST(TextMap, InsertsOnlyAbsentKeysAndErasesWithoutLosingTheRest) {
@@ -74,9 +83,6 @@ TEST(TextMap, InsertsOnlyAbsentKeysAndErasesWithoutLosingTheRest) {
     TextMap<int> copy = map;
     copy["C1"] = 99;
     EXPECT_EQ(*map.Find("C1"), 1);
-    std::size_t visited = 0;
-    copy.ForEachValue([&visited](int) { ++visited; });
-    EXPECT_EQ(visited, copy.size());
     map.clear();
     EXPECT_EQ(map.size(), 0u);
     EXPECT_EQ(map.Find("C1"), nullptr);

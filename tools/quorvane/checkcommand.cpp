@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "quorvane/datafolder.h"
@@ -32,14 +33,15 @@ std::vector<std::string> TableContents(const ReferenceData& data) {
         fields += table.second.size();
         for (const auto& field : table.second) {
             triggerValues += field.second.size();
-            field.second.ForEachValue([&outcomes](const GateGroups& groups) {
+            field.second.ForEach([&outcomes](std::string_view, const GateGroups& groups) {
                 for (const GateGroup& group : groups) outcomes += group.outcomes.size();
             });
         }
     }
     size_t combinations = 0;
-    data.combination.ForEachValue(
-        [&combinations](const std::vector<RuleOutcome>& outcomes) { combinations += outcomes.size(); });
+    data.combination.ForEach([&combinations](std::string_view, const std::vector<RuleOutcome>& outcomes) {
+        combinations += outcomes.size();
+    });
     return {
         Count(data.validationLists.size(), "validation list", "validation lists") + ", " +
             Count(values, "value", "values"),

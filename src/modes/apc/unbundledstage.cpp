@@ -1,5 +1,6 @@
 #include "modes/apc/unbundledstage.h"
 
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -13,31 +14,19 @@ namespace {
 constexpr std::string_view kErrorHrg = "UZ01Z";
 constexpr const char* kFirstFamilies[] = {"Uassess", "UChem1", "UChem2", "UDrugs", "URad"};
 constexpr const char* kSecondFamilies[] = {"URadiot1", "URadiot2", "Urehab", "URenal"};
-constexpr std::string_view kRehabilitation = "Urehab";
 
 }  // namespace
-
-template <std::size_t N>
-bool UnbundledStage::TakeFamilies(const ReferenceData& data, const char* const (&names)[N],
-                                  std::array<Family, N>& families) {
-    for (std::size_t i = 0; i < N; ++i) {
-        families[i].triggers = data.FindTriggers(names[i], "OPCS");
-        if (families[i].triggers == nullptr) return false;
-        families[i].withRehabilitationDays = names[i] == kRehabilitation;
-    }
-    return true;
-}
 
 bool UnbundledStage::Prepare(const ApproachSiteLists& approachSite, const CodeDeleteLogic& deleteLogic,
                              const ReferenceData& data) {
     approachSite_ = &approachSite;
     deleteLogic_ = &deleteLogic;
-    if (!TakeFamilies(data, kFirstFamilies, firstFamilies_)) return false;
+    if (!firstFamilies_.Prepare(data, kFirstFamilies, std::size(kFirstFamilies))) return false;
     if (data.triggers.find("UNPCC") != data.triggers.end()) {
         specialty_ = data.FindTriggers("UNPCC", "TRETSPEF");
         if (specialty_ == nullptr) return false;
     }
-    if (!TakeFamilies(data, kSecondFamilies, secondFamilies_)) return false;
+    if (!secondFamilies_.Prepare(data, kSecondFamilies, std::size(kSecondFamilies))) return false;
     prepared_ = true;
     return true;
 }
@@ -50,11 +39,10 @@ bool UnbundledStage::MatchSpecialty(ItemRecord& record) const {
     return match.outcome->output != kErrorHrg;
 }
 
-template <std::size_t N>
 bool UnbundledStage::MatchFamilies(ItemRecord& record, TextList& procedures, std::size_t position,
-                                   const std::array<Family, N>& families, bool reportCodingErrors) const {
-    for (const Family& family : families) {
-        const OutcomeRef match = MatchTrigger(*approachSite_, record, *family.triggers, procedures[position], false);
+                                   const UnbundledFamilies& families, bool reportCodingErrors) const {
+    for (const UnbundledFamilies::Entry& family : families.Find(procedures[position])) {
+        const OutcomeRef match = FindOutcome(*approachSite_, record, *family.groups, false);
         if (match)
             return RecordUnbundledMatch(record, procedures, position, match, family.withRehabilitationDays,
                                         reportCodingErrors, *deleteLogic_);

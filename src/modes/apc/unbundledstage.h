@@ -2,11 +2,11 @@
 // Unbundled HRGs from the procedures and the treatment specialty; a procedure that yields one is
 // blanked, with the codes its rules cover, so that it does not count again.
 
-#include <array>
 #include <cstddef>
 
 #include "model/records.h"
 #include "modes/apc/codedeletelogic.h"
+#include "modes/apc/unbundledfamilies.h"
 #include "refdata/ruleengine.h"
 
 namespace quorvane {
@@ -22,26 +22,17 @@ public:
     bool Apply(ItemRecord& record) const;
 
 private:
-    struct Family {
-        const TriggerValueMap* triggers = nullptr;
-        bool withRehabilitationDays = false;
-    };
-
-    template <std::size_t N>
-    static bool TakeFamilies(const ReferenceData& data, const char* const (&names)[N], std::array<Family, N>& families);
-
     // The first family that matches the procedure at `position` records its entry; false for the error HRG.
-    template <std::size_t N>
     bool MatchFamilies(ItemRecord& record, TextList& procedures, std::size_t position,
-                       const std::array<Family, N>& families, bool reportCodingErrors) const;
+                       const UnbundledFamilies& families, bool reportCodingErrors) const;
     // The treatment specialty's entry; false for the error HRG.
     bool MatchSpecialty(ItemRecord& record) const;
 
     const ApproachSiteLists* approachSite_ = nullptr;
     const CodeDeleteLogic* deleteLogic_ = nullptr;
-    std::array<Family, 5> firstFamilies_;
+    UnbundledFamilies firstFamilies_;
     const TriggerValueMap* specialty_ = nullptr;  // null when the data has no table "UNPCC"
-    std::array<Family, 4> secondFamilies_;
+    UnbundledFamilies secondFamilies_;
     bool prepared_ = false;
 };
 

@@ -1,5 +1,6 @@
 #include "modes/nac/nacunbundledstage.h"
 
+#include <iterator>
 #include <string_view>
 
 #include "modes/apc/stagesupport.h"
@@ -11,20 +12,15 @@ namespace {
 // In the order they are tried; only the first family that matches a code counts.
 constexpr const char* kFamilyTables[] = {"Uassess", "UChem1",   "UChem2", "UDrugs", "URad",
                                          "URadiot1", "URadiot2", "Urehab", "URenal"};
-constexpr std::size_t kRehabilitation = 7;
 
 }  // namespace
 
 bool NACUnbundledStage::Prepare(const ApproachSiteLists& approachSite, const CodeDeleteLogic& deleteLogic,
                                 const ReferenceData& data) {
-    static_assert(std::size(kFamilyTables) == kFamilies);
     approachSite_ = &approachSite;
     deleteLogic_ = &deleteLogic;
-    for (std::size_t f = 0; f < kFamilies; ++f) {
-        families_[f] = data.FindTriggers(kFamilyTables[f], "OPCS");
-        if (families_[f] == nullptr) return false;
-    }
-    familiesFound_ = true;
+    familiesFound_ = families_.Prepare(data, kFamilyTables, std::size(kFamilyTables));
+    if (!familiesFound_) return false;
     specialty_ = data.FindTriggers("USPC2", "TRETSPEF");
     return specialty_ != nullptr;
 }
@@ -39,10 +35,11 @@ bool NACUnbundledStage::ApplyProcedures(ItemRecord& record) const {
         // Codes blanked by the combination step or by an earlier match are passed over.
         if (procedures[i].empty()) continue;
         SetTriggerPos(record, i);
-        for (std::size_t f = 0; f < kFamilies; ++f) {
-            const OutcomeRef match = MatchTrigger(*approachSite_, record, *families_[f], procedures[i], false);
+        for (const UnbundledFamilies::Entry& family : families_.Find(procedures[i])) {
+            const OutcomeRef match = FindOutcome(*approachSite_, record, *family.groups, false);
             if (!match) continue;
-            ok = RecordUnbundledMatch(record, procedures, i, match, f == kRehabilitation, true, *deleteLogic_) && ok;
+            if (!RecordUnbundledMatch(record, procedures, i, match, family.withRehabilitationDays, true, *deleteLogic_))
+                ok = false;
             break;
         }
     }

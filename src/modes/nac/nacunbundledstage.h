@@ -2,10 +2,9 @@
 // Unbundled HRGs of an attendance: one from each procedure code that a family table knows, and one from
 // the treatment specialty. A procedure that yields one is blanked, with the codes its rules cover.
 
-#include <array>
-
 #include "model/records.h"
 #include "modes/apc/codedeletelogic.h"
+#include "modes/apc/unbundledfamilies.h"
 #include "refdata/ruleengine.h"
 
 namespace quorvane {
@@ -13,7 +12,7 @@ namespace quorvane {
 class NACUnbundledStage {
 public:
     // The nine family tables with trigger field "OPCS", then table "USPC2" with trigger field "TRETSPEF".
-    // Stops at the first one missing, keeping those found before it.
+    // Stops at the first one missing.
     bool Prepare(const ApproachSiteLists& approachSite, const CodeDeleteLogic& deleteLogic, const ReferenceData& data);
 
     // Appends to `UnbundledHRG` and blanks the matched procedures. False when not every family was found,
@@ -24,11 +23,9 @@ public:
     void ApplySpecialty(ItemRecord& record) const;
 
 private:
-    static constexpr std::size_t kFamilies = 9;
-
     const ApproachSiteLists* approachSite_ = nullptr;
     const CodeDeleteLogic* deleteLogic_ = nullptr;
-    std::array<const TriggerValueMap*, kFamilies> families_{};
+    UnbundledFamilies families_;
     bool familiesFound_ = false;
     const TriggerValueMap* specialty_ = nullptr;
 };

@@ -23,6 +23,9 @@ protected:
         Add("UChem1", "C1", "SB01Z");
         Add("URadiot1", "C1", "SC99Z");
         Add("URad", "R1", "RA01Z");
+        // Known to two families, the earlier one closed by its gate to a record without SEX 2.
+        data_.AddGroup("UChem2", "OPCS", "S1", data_.WhenSexIs2(), {{"SB02Z", "", data_.Always()}});
+        Add("URad", "S1", "RA02Z");
         Add("Uassess", "E5", "UZ01Z", "UZ05");
         Add("Uassess", "E6", "UZ01Z", "UZ06");
         Add("URadiot2", "E7", "UZ01Z", "UZ06");
@@ -55,6 +58,7 @@ TEST_F(UnbundledStageTest, EntriesBlanksAndResult) {
         {"two first-family matches, in order", {"C1", "C1"}, "100", {"SB01Z", "SB01Z"}, {"", ""}, true},
         {"the approach code after a match goes too", {"R1", "AP1", "X"}, "100", {"RA01Z"}, {"", "", "X"}, true},
         {"a first-family match hides the second families", {"C1"}, "100", {"SB01Z"}, {""}, true},
+        {"a family that knows the code but does not match gives way", {"S1"}, "100", {"RA02Z"}, {""}, true},
         {"the specialty comes after the first procedure's first families", {"X", "C1"}, "192",
          {"XD01Z", "SB01Z"}, {"X", ""}, true},
         {"the specialty alone when there are no procedures", {}, "192", {"XD01Z"}, {}, true},
