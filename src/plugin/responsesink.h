@@ -75,6 +75,11 @@ struct WriterLevels {
 };
 }  // namespace detail
 
+// A member name the caller knows needs no escaping, so the writer does not test it.
+struct PlainKey {
+    std::string_view text;
+};
+
 // Compact output; strings are escaped only where JSON requires it, other bytes (UTF-8 included)
 // are copied as they are.
 class JsonWriter : private detail::WriterLevels,
@@ -98,17 +103,20 @@ public:
     // A member of the object being written. When neither part needs escaping and the whole member
     // fits, it goes out in one piece; otherwise as a key and a string, to the same bytes.
     void Member(std::string_view key, std::string_view text) {
-        if (InObject() && Plain(key.data(), key.size()) && Plain(text.data(), text.size())) {
+        if (Plain(key.data(), key.size())) return Member(PlainKey{key}, text);
+        KeyAndString(key, text);
+    }
+    void Member(PlainKey key, std::string_view text) {
+        if (InObject() && Plain(text.data(), text.size())) {
             // "key":"text"
-            if (char* out = ClaimMember(key, text.size() + 2)) {
+            if (char* out = ClaimMember(key.text, text.size() + 2)) {
                 *out++ = '"';
                 CopyBytes(out, text.data(), text.size());
                 out[text.size()] = '"';
                 return;
             }
         }
-        Key(key.data(), static_cast<rapidjson::SizeType>(key.size()));
-        String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+        KeyAndString(key.text, text);
     }
 
     // A member whose value is true or false, in one piece on the same terms.
@@ -126,8 +134,9 @@ public:
 
     // A member whose value is an array of texts, in one piece on the same terms.
     template <class Texts>
-    void ArrayMember(std::string_view key, const Texts& texts) {
-        if (InObject() && Plain(key.data(), key.size())) {
+    void ArrayMember(PlainKey plainKey, const Texts& texts) {
+        const std::string_view key = plainKey.text;
+        if (InObject()) {
             // "key":["a","b"]: each text in quotes, commas between them, and the brackets.
             size_t valueLength = texts.empty() ? 2 : texts.size() * 3 + 1;
             bool plain = true;
@@ -160,6 +169,11 @@ public:
     }
 
 private:
+    void KeyAndString(std::string_view key, std::string_view text) {
+        Key(key.data(), static_cast<rapidjson::SizeType>(key.size()));
+        String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+    }
+
     bool InObject() const { return !level_stack_.Empty() && !level_stack_.template Top<Level>()->inArray; }
 
     // Room for a member of the object being written, with `valueLength` bytes of value. When it all

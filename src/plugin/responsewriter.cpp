@@ -7,14 +7,23 @@
 namespace quorvane {
 namespace {
 
+constexpr bool AllSlotNamesArePlain() {
+    for (std::string_view name : kSlotNames)
+        for (char c : name)
+            if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return false;
+    return true;
+}
+// The names of catalogue items are slot names, so they go out untested.
+static_assert(AllSlotNamesArePlain());
+
 // Only catalogue names are written, each from the map its kind names, and only when present.
 void WriteItem(JsonWriter& writer, const ItemRecord& record, const ItemName& name, ItemKind kind) {
     switch (kind) {
         case ItemKind::Single:
-            if (const std::string* value = record.FindItem(name)) WriteMember(writer, name.text, *value);
+            if (const std::string* value = record.FindItem(name)) writer.Member(PlainKey{name.text}, *value);
             break;
         case ItemKind::Array:
-            if (const TextList* values = record.FindArray(name)) writer.ArrayMember(name.text, *values);
+            if (const TextList* values = record.FindArray(name)) writer.ArrayMember(PlainKey{name.text}, *values);
             break;
         case ItemKind::Unknown:
             break;

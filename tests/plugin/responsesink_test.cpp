@@ -149,7 +149,7 @@ TEST(JsonWriter, WritesArrayAndBoolMembersAsTheBaseWriterDoesAtEveryCapacity) {
         writer.StartObject();
         writer.BoolMember("Success", true);
         for (const auto& [key, texts] : members) {
-            writer.ArrayMember(key, texts);
+            writer.ArrayMember(PlainKey{key}, texts);
             writer.BoolMember("Sep\"", false);
         }
         writer.EndObject();
