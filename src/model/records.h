@@ -5,6 +5,7 @@
 #include <memory_resource>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "model/messages.h"
@@ -36,6 +37,14 @@ public:
     // Access: an absent item is inserted empty first, which makes it visible in the response.
     std::string& Item(const ItemName& name) { return items[name]; }
     std::string& Item(std::string_view name) { return items[name]; }
+    // Sets an item, inserting it when absent: a new item is made from the value itself rather than
+    // made empty and then assigned.
+    template <class Value>
+    std::string& SetItem(const ItemName& name, Value&& value) {
+        auto [stored, inserted] = items.try_emplace(name, std::forward<Value>(value));
+        if (!inserted) *stored = std::forward<Value>(value);
+        return *stored;
+    }
     TextList& Array(const ItemName& name) { return arrayItems[name]; }
     TextList& Array(std::string_view name) { return arrayItems[name]; }
 

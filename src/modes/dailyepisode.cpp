@@ -42,8 +42,8 @@ std::optional<size_t> FindDominantCode(const TextList& codes, const CodeList& hi
 }
 
 void SetTriggerPosition(ItemRecord& episode, std::string_view field, size_t position) {
-    episode.Item(item::GateTriggerPos) = std::to_string(position);
-    episode.Item(item::GateTriggerField) = field;
+    episode.SetItem(item::GateTriggerPos, std::to_string(position));
+    episode.SetItem(item::GateTriggerField, field);
 }
 
 }  // namespace quorvane

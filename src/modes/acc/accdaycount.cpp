@@ -15,13 +15,13 @@ void CountCriticalCareDays(ItemRecord& episode) {
         const int32_t difference = CareDayDifference(*start, *discharge);
         if (difference >= 0) days = difference + 1;
     }
-    if (days < 0) episode.Item(item::Flag) = "F";
+    if (days < 0) episode.SetItem(item::Flag, "F");
 
     const int32_t levelDays = WrapAdd(PrefixInt(episode.Item(item::CCL2D)), PrefixInt(episode.Item(item::CCL3D)));
     const int32_t supportDays = WrapAdd(PrefixInt(episode.Item(item::BRSD)), PrefixInt(episode.Item(item::ARSD)));
-    if (levelDays > days || supportDays > days || supportDays > levelDays) episode.Item(item::Flag) = "F";
+    if (levelDays > days || supportDays > days || supportDays > levelDays) episode.SetItem(item::Flag, "F");
 
-    episode.Item(item::Calc_CC_Days) = std::to_string(days);
+    episode.SetItem(item::Calc_CC_Days, std::to_string(days));
 }
 
 }  // namespace quorvane

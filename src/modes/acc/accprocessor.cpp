@@ -41,7 +41,7 @@ void ACCProcessor::AssignHRG(Episode& episode) const {
     if (groups == nullptr) return;
     const OutcomeRef found = FindOutcome(approachSite_, episode, *groups, true);
     if (!found) return;
-    episode.Item(item::HRG) = found.outcome->output;
+    episode.SetItem(item::HRG, found.outcome->output);
     if (found.outcome->errorCode == "UZ13")
         episode.AddError(MakeError("ACC_CCUF", unitFunction, MessageCode::UZ13, ErrorSection::Episode));
 }
@@ -61,7 +61,7 @@ bool ACCProcessor::GroupSpell(Spell& spell) const {
         if (episode.errors.empty()) {
             episode.success = true;
         } else {
-            episode.Item(item::HRG) = "UZ01Z";
+            episode.SetItem(item::HRG, "UZ01Z");
             episode.success = false;
             spell.success = false;
         }

@@ -20,8 +20,8 @@ void UpperCase(TextList& codes) {
 }
 
 void MarkUngroupable(ItemRecord& record) {
-    record.Item(item::HRG) = kErrorHrg;
-    record.Item(item::GroupingMethodFlag) = "U";
+    record.SetItem(item::HRG, kErrorHrg);
+    record.SetItem(item::GroupingMethodFlag, "U");
 }
 
 bool Grouped(ItemRecord& record) { return record.Item(item::HRG) != kErrorHrg; }
@@ -74,14 +74,14 @@ bool APCProcessor::PrepareEpisode(Episode& episode) const {
 void APCProcessor::GroupEpisode(Episode& episode) const {
     const Prepared& p = prepared_;
     const bool prepared = PrepareEpisode(episode);
-    episode.Item(item::SpellReportFlag) = "0";
+    episode.SetItem(item::SpellReportFlag, "0");
     if (episode.FindArray(item::ProcedureOld) == nullptr) {
         TextList received = episode.Array(item::Procedure);
         episode.arrayItems.emplace(item::ProcedureOld, std::move(received));
     }
-    episode.Item(item::EpiDurValue) = episode.Item(item::EpiDur);
+    episode.SetItem(item::EpiDurValue, episode.Item(item::EpiDur));
     const int32_t net = NetDuration(episode);
-    const std::string& duration = episode.Item(item::EpiDur) = std::to_string(net);
+    const std::string& duration = episode.SetItem(item::EpiDur, std::to_string(net));
 
     TextList& durations = episode.Array(item::EpiDurArray);
     durations.reserve(durations.size() + 4);
@@ -139,7 +139,7 @@ void APCProcessor::GroupOneEpisodeSpell(Spell& spell) const {
     Episode& episode = spell.episodes.front();
     const bool valid = SpellValid(spell);
     spell.outputRecord = &episode;
-    episode.Item(item::SpellReportFlag) = "1";
+    episode.SetItem(item::SpellReportFlag, "1");
     episode.items.try_emplace(item::EpiCount, "1");
     if (std::string& criticalCareDays = episode.Item(item::CRITICALCAREDAYS); criticalCareDays.empty())
         criticalCareDays = "0";
@@ -150,10 +150,10 @@ void APCProcessor::GroupOneEpisodeSpell(Spell& spell) const {
         episode.Array(item::SpellSSC) = episode.Array(item::SSC);
         ApplyBpOnReceivedProcedures(episode);
     }
-    episode.Item(item::PSSCLASSPAT) = episode.Item(item::CLASSPAT);
-    episode.Item(item::PSSAge) = episode.Item(item::Age);
-    episode.Item(item::SpellReportingEpiDur) = episode.Item(item::ReportingEpiDur);
-    episode.Item(item::SpellEpiDurValue) = episode.Item(item::EpiDurValue);
+    episode.SetItem(item::PSSCLASSPAT, episode.Item(item::CLASSPAT));
+    episode.SetItem(item::PSSAge, episode.Item(item::Age));
+    episode.SetItem(item::SpellReportingEpiDur, episode.Item(item::ReportingEpiDur));
+    episode.SetItem(item::SpellEpiDurValue, episode.Item(item::EpiDurValue));
     if (!valid) MarkUngroupable(episode);
     DerivePatientSummary(episode);
     episode.success = Grouped(episode);

@@ -17,7 +17,7 @@ bool BurnsStage::Apply(ItemRecord& record) const {
     const OutcomeRef match = FindOutcome(*approachSite_, record, *burnsGroups_, false);
     if (!match) return false;
     const RuleOutcome& outcome = *match.outcome;
-    record.Item(item::BurnHRG) = outcome.output;
+    record.SetItem(item::BurnHRG, outcome.output);
     if (BeginsWithU(outcome.output)) {
         if (outcome.errorCode == "UZ15")
             record.AddError(MakeError("Diagnosis", "", MessageCode::UZ15, ErrorSection::Episode));
@@ -25,7 +25,7 @@ bool BurnsStage::Apply(ItemRecord& record) const {
     }
     // For an ordinary HRG the error code column names the entry that refines it.
     const OutcomeRef refined = MatchTrigger(*approachSite_, record, *refinements_, outcome.errorCode, false);
-    if (refined) record.Item(item::BurnHRG) = refined.outcome->output;
+    if (refined) record.SetItem(item::BurnHRG, refined.outcome->output);
     return true;
 }
 

@@ -16,7 +16,7 @@ bool CombinationStep::Prepare(const ApproachSiteLists& approachSite, const CodeD
 bool CombinationStep::Apply(ItemRecord& record) const {
     if (!prepared_) return false;
     TextList& procedures = record.Array(item::Procedure);
-    record.Item(item::GateTriggerField) = "Procedure";
+    record.SetItem(item::GateTriggerField, "Procedure");
     for (std::size_t b = 0; b < procedures.size(); ++b) {
         const std::vector<RuleOutcome>* outcomes = combination_->Find(procedures[b]);
         if (outcomes == nullptr) continue;

@@ -41,7 +41,7 @@ const char* ElectiveType(std::string_view classification) {
 void DerivePatientSummary(ItemRecord& record) {
     if (const std::string* age = record.FindItem(item::PSSAge); age != nullptr && !age->empty()) {
         const std::optional<int32_t> years = LeadingInt(*age);
-        record.Item(item::AgeType) = !years ? "" : *years >= 19 ? "Adult" : "Child";
+        record.SetItem(item::AgeType, !years ? "" : *years >= 19 ? "Adult" : "Child");
     }
     const std::string* classification = record.FindItem(item::PSSCLASSPAT);
     if (classification == nullptr || classification->empty()) return;
@@ -49,10 +49,10 @@ void DerivePatientSummary(ItemRecord& record) {
     if (method == nullptr || method->empty()) return;
 
     if (method->front() != '1')
-        record.Item(item::AdmiType) = "NON";
+        record.SetItem(item::AdmiType, "NON");
     else if (const char* type = ElectiveType(*classification))
-        record.Item(item::AdmiType) = type;
-    record.Item(item::AdmiTypeNE) = *classification == "1" && method->front() == '2' ? "EMR" : "";
+        record.SetItem(item::AdmiType, type);
+    record.SetItem(item::AdmiTypeNE, *classification == "1" && method->front() == '2' ? "EMR" : "");
 }
 
 }  // namespace quorvane

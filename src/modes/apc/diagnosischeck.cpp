@@ -35,9 +35,9 @@ bool DiagnosisCheck::Apply(ItemRecord& record) const {
     const OutcomeRef match = MatchTrigger(*approachSite_, record, *triggers_, primary, false);
     if (!match) return true;
     const RuleOutcome& outcome = *match.outcome;
-    if (!record.HasItem(item::DiagHRG)) record.Item(item::DiagHRG) = outcome.output;
+    if (!record.HasItem(item::DiagHRG)) record.SetItem(item::DiagHRG, outcome.output);
     if (BeginsWithU(outcome.output)) {
-        record.Item(item::HRG_ERROR) = outcome.errorCode;
+        record.SetItem(item::HRG_ERROR, outcome.errorCode);
         const MessageCode message = DiagnosisMessage(outcome.errorCode);
         if (message != MessageCode::None)
             record.AddError(MakeIndexedError("Diagnosis", primary, 0, message, ErrorSection::Episode));

@@ -18,7 +18,7 @@ bool GlobalExceptionStage::Apply(ItemRecord& record) const {
     if (BeginsWithU(match.outcome->output))
         record.AddError(MakeError("EPISODE", "Global exception grouped to chaper U", MessageCode::CustomText,
                                   ErrorSection::Episode));
-    record.Item(item::ExceptHRG) = match.outcome->output;
+    record.SetItem(item::ExceptHRG, match.outcome->output);
     return true;
 }
 

@@ -19,12 +19,12 @@ bool ProcedureCheck::Apply(ItemRecord& record) const {
     if (dominant == procedures.size()) return false;
 
     const std::string& code = procedures[dominant];
-    record.Item(item::DGVP) = code;
+    record.SetItem(item::DGVP, code);
     SetTrigger(record, "Procedure", dominant);
     // The dominant-procedure variant: the rules' "Procedure" conditions pass over the trigger itself.
     const OutcomeRef match = MatchTrigger(*approachSite_, record, *triggers_, code, true);
     if (!match) return false;
-    record.Item(item::ProcHRG) = match.outcome->output;
+    record.SetItem(item::ProcHRG, match.outcome->output);
     const std::string& errorCode = match.outcome->errorCode;
     if (errorCode == "UZ05") {
         record.AddError(MakeIndexedError("Procedure", code, static_cast<int32_t>(dominant), MessageCode::UZ05,

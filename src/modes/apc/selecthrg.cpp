@@ -26,8 +26,8 @@ void ChooseCandidate(ItemRecord& record) {
     }
     for (std::size_t i = 0; i < std::size(kRoutes); ++i) {
         if (candidates[i] == nullptr || candidates[i]->empty()) continue;
-        record.Item(item::HRG) = *candidates[i];
-        record.Item(item::GroupingMethodFlag) = kRoutes[i].flag;
+        record.SetItem(item::HRG, *candidates[i]);
+        record.SetItem(item::GroupingMethodFlag, kRoutes[i].flag);
         return;
     }
 }
@@ -37,8 +37,8 @@ void ChooseCandidate(ItemRecord& record) {
 void SelectHrg(ItemRecord& record) {
     if (record.errors.empty()) ChooseCandidate(record);
     if (record.IsBlank(item::HRG)) {
-        record.Item(item::HRG) = "UZ01Z";
-        record.Item(item::GroupingMethodFlag) = "U";
+        record.SetItem(item::HRG, "UZ01Z");
+        record.SetItem(item::GroupingMethodFlag, "U");
     }
 }
 

@@ -145,11 +145,11 @@ bool SpellGroupingStage::Apply(Spell& spell) const {
     }
     if (dominant == nullptr) dominant = &first;
 
-    dominant->Item(item::SpellReportFlag) = "1";
+    dominant->SetItem(item::SpellReportFlag, "1");
     for (const ItemName& name : {item::Age, item::SEX, item::CLASSPAT, item::MAINSPEF, item::TRETSPEF})
         CopyItem(spell, *dominant, name);
     // An optional item: a dominant episode without it leaves the spell without it.
-    if (const std::string* neonatalCare = dominant->FindItem(item::NEOCARE)) spell.Item(item::NEOCARE) = *neonatalCare;
+    if (const std::string* neonatalCare = dominant->FindItem(item::NEOCARE)) spell.SetItem(item::NEOCARE, *neonatalCare);
 
     const TextList& dominantDiagnoses = dominant->Array(item::Diagnosis);
     if (!dominantDiagnoses.empty()) spell.items.try_emplace(item::PDiag, dominantDiagnoses[0]);
@@ -166,9 +166,9 @@ bool SpellGroupingStage::Apply(Spell& spell) const {
             diagnoses[i].clear();
     }
 
-    spell.Item(item::EpiDur) = std::to_string(epiDur);
-    spell.Item(item::SpellEpiDurValue) = std::to_string(epiDurValue);
-    spell.Item(item::CRITICALCAREDAYS) = std::to_string(criticalCareDays);
+    spell.SetItem(item::EpiDur, std::to_string(epiDur));
+    spell.SetItem(item::SpellEpiDurValue, std::to_string(epiDurValue));
+    spell.SetItem(item::CRITICALCAREDAYS, std::to_string(criticalCareDays));
     const std::string* classification = spell.FindItem(item::CLASSPAT);
     spell.Item(item::SpellReportingEpiDur) =
         epiDur == 0 && classification != nullptr && *classification == "1" ? "1" : spell.Item(item::EpiDur);

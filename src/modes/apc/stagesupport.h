@@ -14,7 +14,7 @@ namespace quorvane {
 
 // "GateTriggerPos": the trigger's 0-based position in decimal.
 inline void SetTriggerPos(ItemRecord& record, std::size_t position) {
-    record.Item(item::GateTriggerPos) = std::to_string(position);
+    record.SetItem(item::GateTriggerPos, std::to_string(position));
 }
 
 // Names the array element that rules relative to the trigger read ("GateTriggerField", "GateTriggerPos").

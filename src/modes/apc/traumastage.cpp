@@ -20,17 +20,17 @@ bool TraumaStage::Apply(ItemRecord& record) const {
     SetTrigger(record, "Diagnosis", 0);
     const OutcomeRef byDiagnosis = MatchTrigger(*approachSite_, record, *diagnosisTriggers_, diagnoses.front(), false);
     if (!byDiagnosis) return true;
-    record.Item(item::TraumaHRG) = byDiagnosis.outcome->output;
+    record.SetItem(item::TraumaHRG, byDiagnosis.outcome->output);
 
     const TextList& procedures = record.Array(item::Procedure);
     const std::size_t dominant = HighestRanked(procedures, *procedureRanks_);
     if (dominant == procedures.size()) return true;
 
     const std::string& procedure = procedures[dominant];
-    record.Item(item::DomTraumaProcedure) = procedure;
+    record.SetItem(item::DomTraumaProcedure, procedure);
     SetTrigger(record, "Procedure", dominant);
     const OutcomeRef byProcedure = MatchTrigger(*approachSite_, record, *procedureTriggers_, procedure, false);
-    if (byProcedure) record.Item(item::TraumaHRG) = byProcedure.outcome->output;
+    if (byProcedure) record.SetItem(item::TraumaHRG, byProcedure.outcome->output);
     return true;
 }
 

@@ -54,7 +54,7 @@ bool UnbundledStage::Apply(ItemRecord& record) const {
     if (!prepared_) return false;
     bool grouped = true;
     TextList& procedures = record.Array(item::Procedure);
-    record.Item(item::GateTriggerField) = "Procedure";
+    record.SetItem(item::GateTriggerField, "Procedure");
     // The specialty is looked up once, after the first families of the first procedure.
     bool specialtyPending = true;
     for (std::size_t position = 0; position < procedures.size(); ++position) {

@@ -113,8 +113,8 @@ void EMProcessor::ChooseFromPairings(Episode& episode) const {
             // Byte-wise: among equal HRGs the earliest pairing stays recorded.
             if (hrg.empty() || output.compare(hrg) < 0) {
                 hrg = output;
-                episode.Item(item::PINV) = investigation;
-                episode.Item(item::PTRE) = treatment;
+                episode.SetItem(item::PINV, investigation);
+                episode.SetItem(item::PTRE, treatment);
             }
         }
     }
@@ -124,7 +124,7 @@ void EMProcessor::ApplyPatientGroup(Episode& episode) const {
     if (!episode.errors.empty() || episode.Item(item::HRG).empty() || patientGroups_ == nullptr) return;
     const OutcomeRef found =
         MatchTrigger(approachSite_, episode, *patientGroups_, episode.Item(item::AEPatGroup), false);
-    if (found && found.outcome->output != kErrorHrg) episode.Item(item::HRG) = found.outcome->output;
+    if (found && found.outcome->output != kErrorHrg) episode.SetItem(item::HRG, found.outcome->output);
 }
 
 }  // namespace quorvane

@@ -65,7 +65,7 @@ bool NACCoreHrgStage::FromX62Codes(ItemRecord& record) const {
     // The trigger items stay as the procedure check left them.
     const OutcomeRef match = MatchTrigger(*approachSite_, record, *procedures_, *best, false);
     if (!match) return false;
-    if (StartsWith(match.outcome->errorCode, "UZ")) record.Item(item::HRG_ERROR) = match.outcome->errorCode;
+    if (StartsWith(match.outcome->errorCode, "UZ")) record.SetItem(item::HRG_ERROR, match.outcome->errorCode);
     SetHrg(record, match.outcome->output, "P");
     return true;
 }

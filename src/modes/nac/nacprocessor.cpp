@@ -59,7 +59,7 @@ void NACProcessor::GroupEpisode(Episode& episode, bool& spellOutcome) const {
     episode.success = false;
     const bool valid = PrepareAndValidate(episode);
     episode.Array(item::ProcedureOld) = episode.Array(item::Procedure);
-    episode.Item(item::EpiDur) = "0";
+    episode.SetItem(item::EpiDur, "0");
     combinationStep_.Apply(episode);
     // After a Prepare that failed part-way the attendance cannot be grouped.
     const bool unbundledOk = unbundled_.ApplyProcedures(episode) && data_ != nullptr;
@@ -68,8 +68,8 @@ void NACProcessor::GroupEpisode(Episode& episode, bool& spellOutcome) const {
     coreHrg_.Apply(episode);
     DeriveAlternativeHrg(episode);
     if (!valid || !unbundledOk) {
-        episode.Item(item::HRG) = kErrorHrg;
-        episode.Item(item::GroupingMethodFlag) = "U";
+        episode.SetItem(item::HRG, kErrorHrg);
+        episode.SetItem(item::GroupingMethodFlag, "U");
         spellOutcome = false;
     }
     if (episode.Item(item::HRG) == kErrorHrg) episode.Item(item::ALT_HRG).clear();

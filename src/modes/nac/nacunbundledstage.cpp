@@ -29,7 +29,7 @@ bool NACUnbundledStage::ApplyProcedures(ItemRecord& record) const {
     if (!familiesFound_) return false;
     TextList& procedures = record.Array(item::Procedure);
     if (procedures.empty()) return true;
-    record.Item(item::GateTriggerField) = "Procedure";
+    record.SetItem(item::GateTriggerField, "Procedure");
     bool ok = true;
     for (std::size_t i = 0; i < procedures.size(); ++i) {
         // Codes blanked by the combination step or by an earlier match are passed over.

@@ -65,13 +65,13 @@ void NCCProcessor::DeriveHRG(Episode& episode) const {
     const TextList& codes = episode.Array(item::CCAC);
     const auto position = FindDominantCode(codes, *hierarchy_, -1);
     if (!position) return;
-    const std::string& dominant = episode.Item(item::DomCC) = codes[*position];
+    const std::string& dominant = episode.SetItem(item::DomCC, codes[*position]);
     SetTriggerPosition(episode, "CCAC", *position);
     const GateGroups* groups = FindGroups(*hrgTable_, dominant);
     if (groups == nullptr) return;
     const OutcomeRef found = FindOutcome(approachSite_, episode, *groups, true);
     if (!found) return;
-    episode.Item(item::HRG) = found.outcome->output;
+    episode.SetItem(item::HRG, found.outcome->output);
     const std::string& errorCode = found.outcome->errorCode;
     if (errorCode.compare(0, 2, "UZ") != 0) return;
     const int32_t index = static_cast<int32_t>(*position);
@@ -80,7 +80,7 @@ void NCCProcessor::DeriveHRG(Episode& episode) const {
     else if (errorCode == "UZ21")
         episode.AddError(MakeIndexedError("CCAC", dominant, index, MessageCode::UZ21, ErrorSection::Episode));
     else
-        episode.Item(item::HRG_ERROR) = errorCode;
+        episode.SetItem(item::HRG_ERROR, errorCode);
 }
 
 bool NCCProcessor::GroupSpell(Spell& spell) const {
@@ -94,8 +94,8 @@ bool NCCProcessor::GroupSpell(Spell& spell) const {
         if (episode.errors.empty()) {
             episode.success = true;
         } else {
-            episode.Item(item::HRG) = "UZ01Z";
-            episode.Item(item::GroupingMethodFlag) = "U";
+            episode.SetItem(item::HRG, "UZ01Z");
+            episode.SetItem(item::GroupingMethodFlag, "U");
         }
     }
     // Unlike the other modes, episode errors leave the spell successful.

@@ -52,7 +52,7 @@ bool RenalProcessor::GroupSpell(Spell& spell) const {
         for (const ItemName& virus : kVirusItems) viruses.push_back(episode.Item(virus));
         ApplyHrgTable(episode);
         if (!episode.success) {
-            episode.Item(item::HRG) = kErrorHrg;
+            episode.SetItem(item::HRG, kErrorHrg);
             outcome = false;
         }
     }
@@ -78,7 +78,7 @@ void RenalProcessor::ApplyHrgTable(Episode& episode) const {
             episode.AddError(MakeError("RenalMod", modality, MessageCode::UZ14, ErrorSection::Episode));
         }
     } else if (episode.success) {
-        episode.Item(item::HRG) = outcome.output;
+        episode.SetItem(item::HRG, outcome.output);
     }
 }
 

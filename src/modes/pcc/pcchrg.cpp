@@ -18,7 +18,7 @@ constexpr size_t kLongestRun = 90;
 std::optional<size_t> TakeDominantCode(const PCCTables& tables, Episode& episode) {
     const TextList& codes = episode.Array(item::CCAC);
     const auto position = FindDominantCode(codes, *tables.hierarchy, 0);
-    if (position) episode.Item(item::DomCC) = codes[*position];
+    if (position) episode.SetItem(item::DomCC, codes[*position]);
     return position;
 }
 
@@ -30,7 +30,7 @@ void AssignFromDominant(const PCCTables& tables, Episode& episode, size_t positi
     if (!found) return;
     std::string& hrg = episode.Item(item::HRG);
     hrg = found.outcome->output;
-    if (found.outcome->errorCode.compare(0, 2, "UZ") == 0) episode.Item(item::HRG_ERROR) = found.outcome->errorCode;
+    if (found.outcome->errorCode.compare(0, 2, "UZ") == 0) episode.SetItem(item::HRG_ERROR, found.outcome->errorCode);
 
     const GateGroups* refined = FindGroups(*tables.hrgTable, std::string_view(hrg).substr(0, 4));
     if (refined == nullptr) return;

@@ -82,7 +82,7 @@ bool PCCProcessor::GroupSpell(Spell& spell) const {
         if (episode.errors.empty()) {
             episode.success = true;
         } else {
-            episode.Item(item::HRG) = "UZ01Z";
+            episode.SetItem(item::HRG, "UZ01Z");
             spellSuccess = false;
         }
     }
