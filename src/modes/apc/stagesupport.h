@@ -20,7 +20,7 @@ inline void SetTriggerPos(ItemRecord& record, std::size_t position) {
 // Names the array element that rules relative to the trigger read ("GateTriggerField", "GateTriggerPos").
 inline void SetTrigger(ItemRecord& record, std::string_view arrayName, std::size_t position) {
     SetTriggerPos(record, position);
-    record.Item(item::GateTriggerField).assign(arrayName);
+    record.SetItem(item::GateTriggerField, arrayName);
 }
 
 // Index of the code with the highest rank in `ranks`, or codes.size() when none ranks above -1.

@@ -11,8 +11,8 @@ namespace quorvane {
 namespace {
 
 void SetHrg(ItemRecord& record, std::string_view hrg, std::string_view flag) {
-    record.Item(item::HRG).assign(hrg);
-    record.Item(item::GroupingMethodFlag).assign(flag);
+    record.SetItem(item::HRG, hrg);
+    record.SetItem(item::GroupingMethodFlag, flag);
 }
 
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
