@@ -1,10 +1,15 @@
 #include "modes/acc/accprocessor.h"
 
 #include <iterator>
+#include <string_view>
 
 #include "modes/acc/accdaycount.h"
 
 namespace quorvane {
+
+// Compared as views, inline, rather than through the library's out-of-line compare with a C string.
+using namespace std::string_view_literals;
+
 namespace {
 
 // The trigger table's rules address these positions of "ACCDays", so the order is fixed.
@@ -42,7 +47,7 @@ void ACCProcessor::AssignHRG(Episode& episode) const {
     const OutcomeRef found = FindOutcome(approachSite_, episode, *groups, true);
     if (!found) return;
     episode.SetItem(item::HRG, found.outcome->output);
-    if (found.outcome->errorCode == "UZ13")
+    if (found.outcome->errorCode == "UZ13"sv)
         episode.AddError(MakeError("ACC_CCUF", unitFunction, MessageCode::UZ13, ErrorSection::Episode));
 }
 

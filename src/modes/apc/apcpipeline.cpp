@@ -11,6 +11,9 @@
 
 namespace quorvane {
 
+// Compared as views, inline, rather than through the library's out-of-line compare with a C string.
+using namespace std::string_view_literals;
+
 namespace {
 
 constexpr std::string_view kErrorHrg = "UZ01Z";
@@ -94,7 +97,7 @@ void APCProcessor::GroupEpisode(Episode& episode) const {
     // An ordinary admission of no net duration still reports one day.
     const std::string* classification = episode.FindItem(item::CLASSPAT);
     episode.Item(item::ReportingEpiDur) =
-        net == 0 && classification != nullptr && *classification == "1" ? "1" : duration;
+        net == 0 && classification != nullptr && *classification == "1"sv ? "1" : duration;
 
     DeriveDiagnosisCC(episode);
     p.combination.Apply(episode);

@@ -1,8 +1,13 @@
 #include "modes/apc/burnsstage.h"
 
+#include <string_view>
+
 #include "modes/apc/stagesupport.h"
 
 namespace quorvane {
+
+// Compared as views, inline, rather than through the library's out-of-line compare with a C string.
+using namespace std::string_view_literals;
 
 bool BurnsStage::Prepare(const ApproachSiteLists& approachSite, const ReferenceData& data) {
     approachSite_ = &approachSite;
@@ -19,7 +24,7 @@ bool BurnsStage::Apply(ItemRecord& record) const {
     const RuleOutcome& outcome = *match.outcome;
     record.SetItem(item::BurnHRG, outcome.output);
     if (BeginsWithU(outcome.output)) {
-        if (outcome.errorCode == "UZ15")
+        if (outcome.errorCode == "UZ15"sv)
             record.AddError(MakeError("Diagnosis", "", MessageCode::UZ15, ErrorSection::Episode));
         return true;
     }

@@ -1,8 +1,13 @@
 #include "modes/apc/codedeletelogic.h"
 
 #include <cstdint>
+#include <string_view>
 
 namespace quorvane {
+
+// Compared as views, inline, rather than through the library's out-of-line compare with a C string.
+using namespace std::string_view_literals;
+
 namespace {
 
 bool InList(const RuleCondition& condition, const std::string& code) {
@@ -47,7 +52,7 @@ void CodeDeleteLogic::MarkByRule(std::size_t trigger, const RuleDef* rule, const
     if (!enabled_ || rule == nullptr) return;
     if (marks.size() < procedures.size()) marks.resize(procedures.size());
     for (const RuleCondition& condition : rule->conditions) {
-        if (condition.item != "Procedure") continue;
+        if (condition.item != "Procedure"sv) continue;
         switch (condition.kind) {
             case RuleKind::DataItemInList:
                 MarkListed(condition, procedures, marks, keepChain);

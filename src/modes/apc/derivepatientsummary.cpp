@@ -6,6 +6,9 @@
 
 namespace quorvane {
 
+// Compared as views, inline, rather than through the library's out-of-line compare with a C string.
+using namespace std::string_view_literals;
+
 namespace {
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
@@ -30,9 +33,9 @@ std::optional<int32_t> LeadingInt(std::string_view text) {
 
 // Admission type of an elective admission ("1..." methods), by patient classification.
 const char* ElectiveType(std::string_view classification) {
-    if (classification == "1") return "ELE";
-    if (classification == "2") return "DAY";
-    if (classification == "3" || classification == "4") return "REG";
+    if (classification == "1"sv) return "ELE";
+    if (classification == "2"sv) return "DAY";
+    if (classification == "3"sv || classification == "4"sv) return "REG";
     return nullptr;
 }
 
@@ -52,7 +55,7 @@ void DerivePatientSummary(ItemRecord& record) {
         record.SetItem(item::AdmiType, "NON");
     else if (const char* type = ElectiveType(*classification))
         record.SetItem(item::AdmiType, type);
-    record.SetItem(item::AdmiTypeNE, *classification == "1" && method->front() == '2' ? "EMR" : "");
+    record.SetItem(item::AdmiTypeNE, *classification == "1"sv && method->front() == '2' ? "EMR" : "");
 }
 
 }  // namespace quorvane

@@ -1,6 +1,7 @@
 #include "modes/apc/pbcstage.h"
 
 #include <string>
+#include <string_view>
 
 #include "modes/apc/stagesupport.h"
 
@@ -8,7 +9,7 @@ namespace quorvane {
 
 namespace {
 
-constexpr const char* kUnknownCategory = "PBC02U1";
+constexpr std::string_view kUnknownCategory = "PBC02U1";
 
 const std::string& KeyOf(ItemRecord& record, PbcStage::Key key) {
     static const std::string kNone;

@@ -1,8 +1,13 @@
 #include "modes/apc/procedurecheck.h"
 
+#include <string_view>
+
 #include "modes/apc/stagesupport.h"
 
 namespace quorvane {
+
+// Compared as views, inline, rather than through the library's out-of-line compare with a C string.
+using namespace std::string_view_literals;
 
 bool ProcedureCheck::Prepare(const ApproachSiteLists& approachSite, const ReferenceData& data) {
     approachSite_ = &approachSite;
@@ -26,10 +31,10 @@ bool ProcedureCheck::Apply(ItemRecord& record) const {
     if (!match) return false;
     record.SetItem(item::ProcHRG, match.outcome->output);
     const std::string& errorCode = match.outcome->errorCode;
-    if (errorCode == "UZ05") {
+    if (errorCode == "UZ05"sv) {
         record.AddError(MakeIndexedError("Procedure", code, static_cast<int32_t>(dominant), MessageCode::UZ05,
                                          ErrorSection::Episode));
-    } else if (errorCode == "UZ06") {
+    } else if (errorCode == "UZ06"sv) {
         record.AddError(MakeIndexedError("Procedure", code, static_cast<int32_t>(dominant), MessageCode::UZ06,
                                          ErrorSection::Episode));
     }

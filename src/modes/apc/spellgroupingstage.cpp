@@ -8,6 +8,9 @@
 
 namespace quorvane {
 
+// Compared as views, inline, rather than through the library's out-of-line compare with a C string.
+using namespace std::string_view_literals;
+
 namespace {
 
 // Procedure ranks from this value on decide the dominant episode before any diagnosis.
@@ -171,7 +174,7 @@ bool SpellGroupingStage::Apply(Spell& spell) const {
     spell.SetItem(item::CRITICALCAREDAYS, std::to_string(criticalCareDays));
     const std::string* classification = spell.FindItem(item::CLASSPAT);
     spell.Item(item::SpellReportingEpiDur) =
-        epiDur == 0 && classification != nullptr && *classification == "1" ? "1" : spell.Item(item::EpiDur);
+        epiDur == 0 && classification != nullptr && *classification == "1"sv ? "1" : spell.Item(item::EpiDur);
     return true;
 }
 

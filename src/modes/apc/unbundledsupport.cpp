@@ -1,16 +1,20 @@
 #include "modes/apc/unbundledsupport.h"
 
 #include <cstdint>
+#include <string_view>
 
 namespace quorvane {
+
+// Compared as views, inline, rather than through the library's out-of-line compare with a C string.
+using namespace std::string_view_literals;
 
 namespace {
 
 constexpr std::string_view kErrorHrg = "UZ01Z";
 
 MessageCode CodingError(std::string_view errorCode) {
-    if (errorCode == "UZ05") return MessageCode::UZ05;
-    if (errorCode == "UZ06") return MessageCode::UZ06;
+    if (errorCode == "UZ05"sv) return MessageCode::UZ05;
+    if (errorCode == "UZ06"sv) return MessageCode::UZ06;
     return MessageCode::None;
 }
 
@@ -18,7 +22,7 @@ MessageCode CodingError(std::string_view errorCode) {
 
 std::string_view DayCount(const ItemRecord& record, const ItemName& dayItem) {
     const std::string* days = record.FindItem(dayItem);
-    if (days == nullptr || days->empty() || *days == "0") return "1";
+    if (days == nullptr || days->empty() || *days == "0"sv) return "1";
     return *days;
 }
 

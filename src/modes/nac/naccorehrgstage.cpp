@@ -8,6 +8,10 @@
 #include "modes/apc/stagesupport.h"
 
 namespace quorvane {
+
+// Compared as views, inline, rather than through the library's out-of-line compare with a C string.
+using namespace std::string_view_literals;
+
 namespace {
 
 void SetHrg(ItemRecord& record, std::string_view hrg, std::string_view flag) {
@@ -81,7 +85,7 @@ bool NACCoreHrgStage::FromDefault(ItemRecord& record) const {
 void NACCoreHrgStage::FromAttendance(ItemRecord& record) {
     const TextList& codes = record.Array(item::Procedure);
     const bool withProcedure = std::any_of(codes.begin(), codes.end(),
-                                           [](const std::string& code) { return code == "X622" || code == "X623"; });
+                                           [](const std::string& code) { return code == "X622"sv || code == "X623"sv; });
     const std::string& attendance = record.Item(item::FIRSTATT);
     const AttendanceHrg* row = &kOtherAttendance;
     for (const AttendanceHrg& candidate : kAttendanceHrgs)

@@ -1,12 +1,14 @@
 #include "modes/nac/nacprocessor.h"
 
+#include <string_view>
+
 #include "model/uppercase.h"
 #include "modes/apc/stagesupport.h"
 
 namespace quorvane {
 namespace {
 
-constexpr const char* kErrorHrg = "UZ01Z";
+constexpr std::string_view kErrorHrg = "UZ01Z";
 
 }  // namespace
 

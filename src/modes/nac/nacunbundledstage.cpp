@@ -7,6 +7,10 @@
 #include "modes/apc/unbundledsupport.h"
 
 namespace quorvane {
+
+// Compared as views, inline, rather than through the library's out-of-line compare with a C string.
+using namespace std::string_view_literals;
+
 namespace {
 
 // In the order they are tried; only the first family that matches a code counts.
@@ -50,7 +54,7 @@ void NACUnbundledStage::ApplySpecialty(ItemRecord& record) const {
     const std::string_view days = DayCount(record, item::SPCDAYS);
     if (specialty_ == nullptr) return;
     const OutcomeRef match = MatchTrigger(*approachSite_, record, *specialty_, record.Item(item::TRETSPEF), false);
-    if (match && match.outcome->output != "UZ99") AppendWithDays(record, match.outcome->output, days);
+    if (match && match.outcome->output != "UZ99"sv) AppendWithDays(record, match.outcome->output, days);
 }
 
 }  // namespace quorvane

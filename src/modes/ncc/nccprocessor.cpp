@@ -75,9 +75,9 @@ void NCCProcessor::DeriveHRG(Episode& episode) const {
     const std::string& errorCode = found.outcome->errorCode;
     if (errorCode.compare(0, 2, "UZ") != 0) return;
     const int32_t index = static_cast<int32_t>(*position);
-    if (errorCode == "UZ11")
+    if (errorCode == "UZ11"sv)
         episode.AddError(MakeIndexedError("CCAC", dominant, index, MessageCode::UZ11, ErrorSection::Episode));
-    else if (errorCode == "UZ21")
+    else if (errorCode == "UZ21"sv)
         episode.AddError(MakeIndexedError("CCAC", dominant, index, MessageCode::UZ21, ErrorSection::Episode));
     else
         episode.SetItem(item::HRG_ERROR, errorCode);

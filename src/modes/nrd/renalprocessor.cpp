@@ -1,14 +1,19 @@
 #include "modes/nrd/renalprocessor.h"
 
 #include <iterator>
+#include <string_view>
 
 #include "model/uppercase.h"
 #include "modes/apc/stagesupport.h"
 
 namespace quorvane {
+
+// Compared as views, inline, rather than through the library's out-of-line compare with a C string.
+using namespace std::string_view_literals;
+
 namespace {
 
-constexpr const char* kErrorHrg = "UZ01Z";
+constexpr std::string_view kErrorHrg = "UZ01Z";
 // Blood-borne virus items, in the order the rules read them from RenalBBV.
 constexpr ItemName kVirusItems[] = {item::HCV, item::HBV, item::HIV};
 
@@ -73,7 +78,7 @@ void RenalProcessor::ApplyHrgTable(Episode& episode) const {
     if (!found) return;
     const RuleOutcome& outcome = *found.outcome;
     if (BeginsWithU(outcome.output)) {
-        if (outcome.errorCode == "UZ14") {
+        if (outcome.errorCode == "UZ14"sv) {
             episode.success = false;
             episode.AddError(MakeError("RenalMod", modality, MessageCode::UZ14, ErrorSection::Episode));
         }
