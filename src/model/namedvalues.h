@@ -127,18 +127,7 @@ public:
 
     void clear() {
         EachEntry([](Entry& entry) { entry.~Entry(); });
-        for (Chunk* chunk = first_; chunk != nullptr;) {
-            Chunk* next = chunk->next;
-            memory_->deallocate(chunk, chunk->bytes, alignof(Chunk));
-            chunk = next;
-        }
-        for (Overflow* block = overflow_; block != nullptr;) {
-            Overflow* next = block->next;
-            memory_->deallocate(block, sizeof(Overflow) + block->size, alignof(Overflow));
-            block = next;
-        }
-        if (slots_ != nullptr) memory_->deallocate(slots_, (mask_ + size_t{1}) * sizeof(Slot), alignof(Slot));
-        if (fixed_ != nullptr) memory_->deallocate(fixed_, kFixedSlots * sizeof(Entry*), alignof(Entry*));
+        if (TakesBackEachBlock(memory_)) ReleaseBlocks();
         Reset();
     }
 
@@ -366,6 +355,21 @@ private:
         nameNext_ += name.size();
         nameSpace_ -= name.size();
         return stored;
+    }
+
+    void ReleaseBlocks() {
+        for (Chunk* chunk = first_; chunk != nullptr;) {
+            Chunk* next = chunk->next;
+            memory_->deallocate(chunk, chunk->bytes, alignof(Chunk));
+            chunk = next;
+        }
+        for (Overflow* block = overflow_; block != nullptr;) {
+            Overflow* next = block->next;
+            memory_->deallocate(block, sizeof(Overflow) + block->size, alignof(Overflow));
+            block = next;
+        }
+        if (slots_ != nullptr) memory_->deallocate(slots_, (mask_ + size_t{1}) * sizeof(Slot), alignof(Slot));
+        if (fixed_ != nullptr) memory_->deallocate(fixed_, kFixedSlots * sizeof(Entry*), alignof(Entry*));
     }
 
     void Reset() {

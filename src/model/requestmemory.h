@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <memory_resource>
+#include <typeinfo>
 
 namespace quorvane {
 
@@ -40,6 +41,11 @@ private:
     Block* blocks_ = nullptr;
     size_t nextBlockSize_;
 };
+
+// Whether `memory` takes back each block it gave out before it ends itself; a request's memory does not.
+inline bool TakesBackEachBlock(const std::pmr::memory_resource* memory) {
+    return typeid(*memory) != typeid(RequestArena);
+}
 
 class RequestMemoryScope {
 public:
