@@ -12,6 +12,10 @@ TEST(CareDates, AcceptsOnlyEightCharacterValidCalendarDates) {
         {"49991231", true},  {"50000101", false}, {"2024022", false},  {"202402290", false}, {"", false},
         {" 2024011", false}, {"2024 1 1", true},  {"+2020101", false}, {"2024-1-1", false}, {"20240a01", false},
         {"2024011x", true},  {"abcdefgh", false}, {"20240230", false}, {"2024+2+1", true},
+        // Bytes next to the digits, and high bytes, in a date that is otherwise eight digits.
+        {"2024/101", false}, {"2024:101", false}, {"2024\xB0" "101", false}, {"\xFF" "0240101", false},
+        {"2024011:", true},  {"2024010:", false}, {"2024011\xBA", true},   {"/0240101", false},
+        {"99991231", false}, {"00000000", false},
     };
     for (const auto& [text, valid] : cases) EXPECT_EQ(IsValidCareDate(text), valid) << '"' << text << '"';
 }
