@@ -42,7 +42,7 @@ private:
     size_t nextBlockSize_;
 };
 
-// Whether `memory` takes back each block it gave out before it ends itself; a request's memory does not.
+// Whether blocks from `memory` are to be handed back one by one; a request's memory frees them all when it ends.
 inline bool TakesBackEachBlock(const std::pmr::memory_resource* memory) {
     return typeid(*memory) != typeid(RequestArena);
 }
