@@ -9,8 +9,6 @@
 namespace quorvane {
 namespace {
 
-constexpr std::string_view kProcedure = "Procedure";
-
 // What a condition without a list tests against.
 const CodeList& NoCodes() {
     static const CodeList empty;
@@ -44,7 +42,7 @@ Window WindowOf(const RuleCondition& condition, size_t size) {
     return {static_cast<size_t>(first - 1), static_cast<size_t>(last)};
 }
 
-bool UsesExclusion(const Context& c) { return c.useDgvp && c.condition.item == kProcedure; }
+bool UsesExclusion(const Context& c) { return c.useDgvp && c.condition.ResolvedItem().slot == kSlot_Procedure; }
 
 // Some element in the window is in the list; with `dgvp`, its first in-list occurrence is passed over.
 bool WindowTest(const Context& c, const TextList& array, const std::string* dgvp) {

@@ -96,8 +96,8 @@ void APCProcessor::GroupEpisode(Episode& episode) const {
 
     // An ordinary admission of no net duration still reports one day.
     const std::string* classification = episode.FindItem(item::CLASSPAT);
-    episode.Item(item::ReportingEpiDur) =
-        net == 0 && classification != nullptr && *classification == "1"sv ? "1" : duration;
+    episode.SetItem(item::ReportingEpiDur,
+                    net == 0 && classification != nullptr && *classification == "1"sv ? "1"sv : duration);
 
     DeriveDiagnosisCC(episode);
     p.combination.Apply(episode);

@@ -18,11 +18,11 @@ constexpr int32_t kDecidingProcedureRank = 3;
 // Threshold once the dominant episode is decided: diagnoses can no longer change it.
 constexpr int32_t kDecided = 9999;
 
-void CopyItem(ItemRecord& to, ItemRecord& from, const ItemName& name) { to.Item(name) = from.Item(name); }
-
 void CopyItem(ItemRecord& to, const ItemName& toName, ItemRecord& from, const ItemName& fromName) {
-    to.Item(toName) = from.Item(fromName);
+    to.SetItem(toName, from.Item(fromName));
 }
+
+void CopyItem(ItemRecord& to, ItemRecord& from, const ItemName& name) { CopyItem(to, name, from, name); }
 
 }  // namespace
 
@@ -152,7 +152,8 @@ bool SpellGroupingStage::Apply(Spell& spell) const {
     for (const ItemName& name : {item::Age, item::SEX, item::CLASSPAT, item::MAINSPEF, item::TRETSPEF})
         CopyItem(spell, *dominant, name);
     // An optional item: a dominant episode without it leaves the spell without it.
-    if (const std::string* neonatalCare = dominant->FindItem(item::NEOCARE)) spell.SetItem(item::NEOCARE, *neonatalCare);
+    if (const std::string* neonatalCare = dominant->FindItem(item::NEOCARE))
+        spell.SetItem(item::NEOCARE, *neonatalCare);
 
     const TextList& dominantDiagnoses = dominant->Array(item::Diagnosis);
     if (!dominantDiagnoses.empty()) spell.items.try_emplace(item::PDiag, dominantDiagnoses[0]);
@@ -173,8 +174,8 @@ bool SpellGroupingStage::Apply(Spell& spell) const {
     spell.SetItem(item::SpellEpiDurValue, std::to_string(epiDurValue));
     spell.SetItem(item::CRITICALCAREDAYS, std::to_string(criticalCareDays));
     const std::string* classification = spell.FindItem(item::CLASSPAT);
-    spell.Item(item::SpellReportingEpiDur) =
-        epiDur == 0 && classification != nullptr && *classification == "1"sv ? "1" : spell.Item(item::EpiDur);
+    const bool reportsOneDay = epiDur == 0 && classification != nullptr && *classification == "1"sv;
+    spell.SetItem(item::SpellReportingEpiDur, reportsOneDay ? "1"sv : spell.Item(item::EpiDur));
     return true;
 }
 
