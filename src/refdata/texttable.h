@@ -2,10 +2,10 @@
 // Tables keyed by text, for the lookups made with request values on every request.
 //
 // Keys are mostly codes of a few bytes, and most lookups miss. A key of up to seven bytes is packed
-// with its length into one word, and the words sit in an array of their own: a probe usually reads a
-// single cache line, and a national classification's tables take a fraction of the room that
+// with its length into one word, in an open-addressed array of slots (see Slots below): a probe usually
+// reads a single cache line, and a national classification's tables take a fraction of the room that
 // string-keyed buckets would, so more of them stay in the caches. Longer keys go to a hopscotch table
-// beside the words.
+// beside the slots.
 
 #include <tsl/hopscotch_map.h>
 
@@ -106,15 +106,82 @@ inline std::size_t Unpack(uint64_t word, char* text) {
 
 }  // namespace packed_key
 
-// Values of a table that has none: every slot reads as the one empty value.
+// How a table keeps its slots: keys alone when the values are nothing; keys and small values in arrays
+// of their own, so that the keys lie dense for the lookups that only test a key; a larger value beside
+// its key, so that a lookup that finds its key reads one cache line for both.
+enum class SlotLayout { KeysOnly, Apart, Beside };
 template <class Value>
-struct NoValues {
-    Value& operator[](std::size_t) const {
+inline constexpr SlotLayout kSlotLayout = std::is_empty_v<Value>           ? SlotLayout::KeysOnly
+                                          : sizeof(Value) <= sizeof(uint32_t) ? SlotLayout::Apart
+                                                                              : SlotLayout::Beside;
+
+template <class Value, SlotLayout = kSlotLayout<Value>>
+class Slots {
+public:
+    std::size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+    uint64_t Key(std::size_t i) const { return entries_[i].key; }
+    void SetKey(std::size_t i, uint64_t key) { entries_[i].key = key; }
+    Value& At(std::size_t i) { return entries_[i].value; }
+    const Value& At(std::size_t i) const { return entries_[i].value; }
+    // `capacity` free slots.
+    void Reset(std::size_t capacity) { entries_.assign(capacity, Entry{packed_key::kFree, Value()}); }
+    void clear() { entries_.clear(); }
+    void swap(Slots& other) noexcept { entries_.swap(other.entries_); }
+
+private:
+    struct Entry {
+        uint64_t key;
+        Value value;
+    };
+    std::vector<Entry> entries_;
+};
+
+// Keys in an array of their own, for the layouts that keep values apart or have none.
+class SlotKeys {
+public:
+    std::size_t size() const { return keys_.size(); }
+    bool empty() const { return keys_.empty(); }
+    uint64_t Key(std::size_t i) const { return keys_[i]; }
+    void SetKey(std::size_t i, uint64_t key) { keys_[i] = key; }
+
+protected:
+    std::vector<uint64_t> keys_;
+};
+
+template <class Value>
+class Slots<Value, SlotLayout::Apart> : public SlotKeys {
+public:
+    Value& At(std::size_t i) { return values_[i]; }
+    const Value& At(std::size_t i) const { return values_[i]; }
+    void Reset(std::size_t capacity) {
+        keys_.assign(capacity, packed_key::kFree);
+        values_.assign(capacity, Value());
+    }
+    void clear() {
+        keys_.clear();
+        values_.clear();
+    }
+    void swap(Slots& other) noexcept {
+        keys_.swap(other.keys_);
+        values_.swap(other.values_);
+    }
+
+private:
+    std::vector<Value> values_;
+};
+
+template <class Value>
+class Slots<Value, SlotLayout::KeysOnly> : public SlotKeys {
+public:
+    // Every slot reads as the one empty value.
+    Value& At(std::size_t) const {
         static Value none;
         return none;
     }
-    void assign(std::size_t, const Value&) {}
-    void clear() {}
+    void Reset(std::size_t capacity) { keys_.assign(capacity, packed_key::kFree); }
+    void clear() { keys_.clear(); }
+    void swap(Slots& other) noexcept { keys_.swap(other.keys_); }
 };
 
 // Inserting may move values: take references into a table only once it is filled.
@@ -130,8 +197,7 @@ public:
     bool empty() const { return size() == 0; }
 
     void clear() {
-        keys_.clear();
-        values_.clear();
+        slots_.clear();
         packedCount_ = 0;
         shift_ = 64;
         long_.clear();
@@ -146,15 +212,16 @@ public:
             return it == long_.end() ? nullptr : &it->second;
         }
         const std::size_t slot = FindSlot(word);
-        return slot == kNoSlot ? nullptr : &values_[slot];
+        return slot == kNoSlot ? nullptr : &slots_.At(slot);
     }
 
     // Calls f(key, value) for every entry, in no particular order; the key's view lasts for the call only.
     template <class F>
     void ForEach(F&& f) const {
         char text[packed_key::kMaxBytes];
-        for (std::size_t i = 0; i < keys_.size(); ++i)
-            if (keys_[i] != packed_key::kFree) f(std::string_view(text, packed_key::Unpack(keys_[i], text)), values_[i]);
+        for (std::size_t i = 0; i < slots_.size(); ++i)
+            if (slots_.Key(i) != packed_key::kFree)
+                f(std::string_view(text, packed_key::Unpack(slots_.Key(i), text)), slots_.At(i));
         for (const auto& entry : long_) f(std::string_view(entry.first), entry.second);
     }
 
@@ -166,14 +233,14 @@ public:
             auto [it, inserted] = long_.try_emplace(std::string(key), std::forward<Args>(args)...);
             return {&it.value(), inserted};
         }
-        if (const std::size_t slot = FindSlot(word); slot != kNoSlot) return {&values_[slot], false};
+        if (const std::size_t slot = FindSlot(word); slot != kNoSlot) return {&slots_.At(slot), false};
         // At most half full keeps probe runs short.
-        if (2 * (packedCount_ + 1) > keys_.size()) Grow();
+        if (2 * (packedCount_ + 1) > slots_.size()) Grow();
         const std::size_t slot = FreeSlotFor(word);
-        keys_[slot] = word;
-        values_[slot] = Value(std::forward<Args>(args)...);
+        slots_.SetKey(slot, word);
+        slots_.At(slot) = Value(std::forward<Args>(args)...);
         ++packedCount_;
-        return {&values_[slot], true};
+        return {&slots_.At(slot), true};
     }
 
     // Access: an absent key is inserted with an empty value.
@@ -185,18 +252,18 @@ public:
         std::size_t hole = FindSlot(word);
         if (hole == kNoSlot) return 0;
         // Backward-shift deletion: later keys of the run move up so that no lookup stops early.
-        const std::size_t mask = keys_.size() - 1;
-        for (std::size_t i = (hole + 1) & mask; keys_[i] != packed_key::kFree; i = (i + 1) & mask) {
-            const std::size_t home = Home(keys_[i]);
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = (hole + 1) & mask; slots_.Key(i) != packed_key::kFree; i = (i + 1) & mask) {
+            const std::size_t home = Home(slots_.Key(i));
             // The key at i may fill the hole when its home is not in the cyclic range (hole, i].
             if (((i - home) & mask) >= ((i - hole) & mask)) {
-                keys_[hole] = keys_[i];
-                values_[hole] = std::move(values_[i]);
+                slots_.SetKey(hole, slots_.Key(i));
+                slots_.At(hole) = std::move(slots_.At(i));
                 hole = i;
             }
         }
-        keys_[hole] = packed_key::kFree;
-        values_[hole] = Value();
+        slots_.SetKey(hole, packed_key::kFree);
+        slots_.At(hole) = Value();
         --packedCount_;
         return 1;
     }
@@ -210,42 +277,37 @@ private:
     }
 
     std::size_t FindSlot(uint64_t word) const {
-        if (keys_.empty()) return kNoSlot;
-        const std::size_t mask = keys_.size() - 1;
+        if (slots_.empty()) return kNoSlot;
+        const std::size_t mask = slots_.size() - 1;
         for (std::size_t i = Home(word);; i = (i + 1) & mask) {
-            const uint64_t key = keys_[i];
+            const uint64_t key = slots_.Key(i);
             if (key == word) return i;
             if (key == packed_key::kFree) return kNoSlot;
         }
     }
 
     std::size_t FreeSlotFor(uint64_t word) const {
-        const std::size_t mask = keys_.size() - 1;
+        const std::size_t mask = slots_.size() - 1;
         std::size_t i = Home(word);
-        while (keys_[i] != packed_key::kFree) i = (i + 1) & mask;
+        while (slots_.Key(i) != packed_key::kFree) i = (i + 1) & mask;
         return i;
     }
 
     void Grow() {
-        const std::size_t capacity = keys_.empty() ? 2 : 2 * keys_.size();
-        std::vector<uint64_t> oldKeys(capacity, packed_key::kFree);
-        oldKeys.swap(keys_);
-        Values oldValues;
-        std::swap(oldValues, values_);
-        values_.assign(capacity, Value());
-        shift_ = oldKeys.empty() ? 63 : shift_ - 1;
-        for (std::size_t i = 0; i < oldKeys.size(); ++i) {
-            if (oldKeys[i] == packed_key::kFree) continue;
-            const std::size_t slot = FreeSlotFor(oldKeys[i]);
-            keys_[slot] = oldKeys[i];
-            values_[slot] = std::move(oldValues[i]);
+        const std::size_t capacity = slots_.empty() ? 2 : 2 * slots_.size();
+        Slots<Value> old;
+        old.Reset(capacity);
+        old.swap(slots_);
+        shift_ = old.empty() ? 63 : shift_ - 1;
+        for (std::size_t i = 0; i < old.size(); ++i) {
+            if (old.Key(i) == packed_key::kFree) continue;
+            const std::size_t slot = FreeSlotFor(old.Key(i));
+            slots_.SetKey(slot, old.Key(i));
+            slots_.At(slot) = std::move(old.At(i));
         }
     }
 
-    using Values = std::conditional_t<std::is_empty_v<Value>, NoValues<Value>, std::vector<Value>>;
-
-    std::vector<uint64_t> keys_;  // a power of two of them, or none
-    Values values_;               // beside the keys, slot for slot
+    Slots<Value> slots_;  // a power of two of them, or none
     std::size_t packedCount_ = 0;
     unsigned shift_ = 64;  // 64 - log2 of the slot count
     tsl::hopscotch_map<std::string, Value, TextHash, TextEqual> long_;

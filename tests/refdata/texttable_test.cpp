@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace quorvane {
@@ -56,38 +57,51 @@ TEST(TextMap, FindsKeysOfEveryLengthThroughViewsIntoLongerText) {
     EXPECT_EQ(seen, std::vector<int>(keys.size(), 1));
 }
 
-TEST(TextMap, InsertsOnlyAbsentKeysAndErasesWithoutLosingTheRest) {
-    TextMap<int> map;
+// Small values lie apart from the keys, larger ones beside them: erasing moves both alike.
+template <class Value>
+class TextMapOf : public ::testing::Test {
+protected:
+    static Value Of(int i) {
+        if constexpr (std::is_same_v<Value, int>) return i;
+        else return "value " + std::to_string(i);
+    }
+};
+using ValueTypes = ::testing::Types<int, std::string>;
+TYPED_TEST_SUITE(TextMapOf, ValueTypes);
+
+TYPED_TEST(TextMapOf, InsertsOnlyAbsentKeysAndErasesWithoutLosingTheRest) {
+    const auto of = [](int i) { return TestFixture::Of(i); };
+    TextMap<TypeParam> map;
     EXPECT_EQ(map.Find("A1"), nullptr);
     EXPECT_EQ(map.erase("A1"), 0u);
     // Enough codes that many share a probe run, then every third one erased.
     std::vector<std::string> codes;
     for (int i = 0; i < 5000; ++i) codes.push_back("C" + std::to_string(i));
     codes.push_back("a code longer than seven bytes");
-    for (std::size_t i = 0; i < codes.size(); ++i) map[codes[i]] = static_cast<int>(i);
-    EXPECT_FALSE(map.try_emplace(codes[7], -1).second);
-    EXPECT_EQ(*map.Find(codes[7]), 7);
+    for (std::size_t i = 0; i < codes.size(); ++i) map[codes[i]] = of(static_cast<int>(i));
+    EXPECT_FALSE(map.try_emplace(codes[7], of(-1)).second);
+    EXPECT_EQ(*map.Find(codes[7]), of(7));
     for (std::size_t i = 0; i < codes.size(); i += 3) EXPECT_EQ(map.erase(codes[i]), 1u) << codes[i];
     EXPECT_EQ(map.size(), codes.size() - (codes.size() + 2) / 3);
     for (std::size_t i = 0; i < codes.size(); ++i) {
-        const int* found = map.Find(codes[i]);
+        const TypeParam* found = map.Find(codes[i]);
         if (i % 3 == 0) {
             EXPECT_EQ(found, nullptr) << codes[i];
         } else {
             ASSERT_NE(found, nullptr) << codes[i];
-            EXPECT_EQ(*found, static_cast<int>(i));
+            EXPECT_EQ(*found, of(static_cast<int>(i)));
         }
     }
     // An erased key comes back empty, and a copy stands on its own.
-    EXPECT_EQ(map[codes[0]], 0);
-    TextMap<int> copy = map;
-    copy["C1"] = 99;
-    EXPECT_EQ(*map.Find("C1"), 1);
+    EXPECT_EQ(map[codes[0]], TypeParam());
+    TextMap<TypeParam> copy = map;
+    copy["C1"] = of(99);
+    EXPECT_EQ(*map.Find("C1"), of(1));
     map.clear();
     EXPECT_EQ(map.size(), 0u);
     EXPECT_EQ(map.Find("C1"), nullptr);
-    map["C1"] = 2;
-    EXPECT_EQ(*map.Find("C1"), 2);
+    map["C1"] = of(2);
+    EXPECT_EQ(*map.Find("C1"), of(2));
 }
 
 TEST(TextSet, HoldsItsMembersOnly) {
