@@ -1,11 +1,13 @@
 #pragma once
 // Every table the modes consult, loaded from the six enciphered data files.
 
+#include <boost/container/small_vector.hpp>
 #include <boost/unordered_map.hpp>
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "model/catalogue.h"
@@ -53,10 +55,16 @@ struct RuleDef {
     std::vector<RuleCondition> conditions;
 };
 
+// The rule comes first: the outcomes of a group are tried rule by rule, and the first one's rule then
+// shares its cache line with the start of the block.
 struct RuleOutcome {
+    RuleOutcome() = default;
+    RuleOutcome(std::string output, std::string errorCode, const RuleDef* rule)
+        : rule(rule), output(std::move(output)), errorCode(std::move(errorCode)) {}
+
+    const RuleDef* rule = nullptr;
     std::string output;
     std::string errorCode;
-    const RuleDef* rule = nullptr;
 };
 
 struct GateGroup {
@@ -64,7 +72,8 @@ struct GateGroup {
     std::vector<RuleOutcome> outcomes;
 };
 
-using GateGroups = std::vector<GateGroup>;
+// Most trigger values have a single gate: kept in the table's slot, its lookup reads no second block.
+using GateGroups = boost::container::small_vector<GateGroup, 1>;
 using TriggerValueMap = TextMap<GateGroups>;
 using TriggerFieldMap = boost::unordered_map<std::string, TriggerValueMap>;
 using CombinationTable = TextMap<std::vector<RuleOutcome>>;
