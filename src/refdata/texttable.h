@@ -234,8 +234,9 @@ public:
             return {&it.value(), inserted};
         }
         if (const std::size_t slot = FindSlot(word); slot != kNoSlot) return {&slots_.At(slot), false};
-        // At most half full keeps probe runs short.
-        if (2 * (packedCount_ + 1) > slots_.size()) Grow();
+        // At most three quarters full: probe runs stay short, and the tables take little enough room
+        // that more of them stay in the caches.
+        if (4 * (packedCount_ + 1) > 3 * slots_.size()) Grow();
         const std::size_t slot = FreeSlotFor(word);
         slots_.SetKey(slot, word);
         slots_.At(slot) = Value(std::forward<Args>(args)...);
