@@ -130,7 +130,13 @@ public:
     void swap(Slots& other) noexcept { entries_.swap(other.entries_); }
 
 private:
-    struct Entry {
+    // An entry whose size is a power of two up to a cache line is aligned to it, so that none straddles
+    // two lines.
+    static constexpr std::size_t kEntrySize = sizeof(uint64_t) + sizeof(Value);
+    static constexpr std::size_t kEntryAlignment =
+        kEntrySize <= 64 && (kEntrySize & (kEntrySize - 1)) == 0 && alignof(Value) <= kEntrySize ? kEntrySize
+                                                                                                  : alignof(uint64_t);
+    struct alignas(kEntryAlignment) Entry {
         uint64_t key;
         Value value;
     };
