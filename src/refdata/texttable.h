@@ -240,9 +240,7 @@ public:
             return {&it.value(), inserted};
         }
         if (const std::size_t slot = FindSlot(word); slot != kNoSlot) return {&slots_.At(slot), false};
-        // At most three quarters full: probe runs stay short, and the tables take little enough room
-        // that more of them stay in the caches.
-        if (4 * (packedCount_ + 1) > 3 * slots_.size()) Grow();
+        if (FullFor(packedCount_ + 1)) Grow();
         const std::size_t slot = FreeSlotFor(word);
         slots_.SetKey(slot, word);
         slots_.At(slot) = Value(std::forward<Args>(args)...);
@@ -277,6 +275,14 @@ public:
 
 private:
     static constexpr std::size_t kNoSlot = ~std::size_t{0};
+    // A table this small stays in the caches whatever its room, so it keeps its probe runs shorter.
+    static constexpr std::size_t kDenseFromSlots = 4096;
+
+    // Whether `count` keys would fill the slots past their limit: half of them in a small table, three
+    // quarters in a large one, whose room decides how much of it the caches hold.
+    bool FullFor(std::size_t count) const {
+        return slots_.size() < kDenseFromSlots ? 2 * count > slots_.size() : 4 * count > 3 * slots_.size();
+    }
 
     std::size_t Home(uint64_t word) const {
         // The tables take the top bits of the product, which every bit of the key reaches.
