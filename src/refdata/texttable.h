@@ -9,6 +9,7 @@
 
 #include <tsl/hopscotch_map.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -134,8 +135,8 @@ private:
     // two lines.
     static constexpr std::size_t kEntrySize = sizeof(uint64_t) + sizeof(Value);
     static constexpr std::size_t kEntryAlignment =
-        kEntrySize <= 64 && (kEntrySize & (kEntrySize - 1)) == 0 && alignof(Value) <= kEntrySize ? kEntrySize
-                                                                                                  : alignof(uint64_t);
+        kEntrySize <= 64 && (kEntrySize & (kEntrySize - 1)) == 0 ? kEntrySize
+                                                                 : std::max(alignof(uint64_t), alignof(Value));
     struct alignas(kEntryAlignment) Entry {
         uint64_t key;
         Value value;
@@ -309,8 +310,8 @@ private:
     void Grow() {
         const std::size_t capacity = slots_.empty() ? 2 : 2 * slots_.size();
         Slots<Value> old;
-        old.Reset(capacity);
         old.swap(slots_);
+        slots_.Reset(capacity);
         shift_ = old.empty() ? 63 : shift_ - 1;
         for (std::size_t i = 0; i < old.size(); ++i) {
             if (old.Key(i) == packed_key::kFree) continue;

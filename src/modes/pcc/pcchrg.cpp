@@ -28,8 +28,7 @@ void AssignFromDominant(const PCCTables& tables, Episode& episode, size_t positi
     if (groups == nullptr) return;
     const OutcomeRef found = FindOutcome(*tables.approachSite, episode, *groups, true);
     if (!found) return;
-    std::string& hrg = episode.Item(item::HRG);
-    hrg = found.outcome->output;
+    std::string& hrg = episode.SetItem(item::HRG, found.outcome->output);
     if (found.outcome->errorCode.compare(0, 2, "UZ") == 0) episode.SetItem(item::HRG_ERROR, found.outcome->errorCode);
 
     const GateGroups* refined = FindGroups(*tables.hrgTable, std::string_view(hrg).substr(0, 4));
