@@ -9,10 +9,12 @@
 namespace quorvane::host {
 namespace {
 
-// Bounds the tallies, whatever texts the input carries.
-constexpr size_t kMaxDistinct = 4096;
+// Bounds the tallies, whatever texts a plug-in writes. A classification's HRGs and messages stay well
+// below it, even at national scale (some 50,000 HRG texts), so that the counts of real data are exact
+// and the same on any number of threads.
+constexpr size_t kMaxDistinct = size_t{1} << 18;
 constexpr size_t kMaxModes = 64;
-constexpr const char* kOther = "(others)";
+constexpr std::string_view kOther = "(others)";
 constexpr size_t kShown = 10;
 
 // Reads only as far as the top-level "Group" member.
@@ -56,7 +58,8 @@ private:
     bool wanted_ = false;
 };
 
-void PrintTop(std::FILE* out, const char* title, const std::unordered_map<std::string, uint64_t>& tally) {
+template <class Tally>
+void PrintTop(std::FILE* out, const char* title, const Tally& tally) {
     if (tally.empty()) return;
     std::vector<std::pair<std::string, uint64_t>> rows(tally.begin(), tally.end());
     std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
@@ -83,11 +86,9 @@ std::string RequestGroup(const char* request) {
 }
 
 void GroupingStats::Count(Tally& tally, std::string_view key, uint64_t times) {
-    std::string text(key);
-    auto it = tally.find(text);
-    if (it == tally.end() && tally.size() >= kMaxDistinct) it = tally.try_emplace(kOther).first;
-    if (it == tally.end()) it = tally.try_emplace(std::move(text)).first;
-    it->second += times;
+    auto it = tally.find(key);
+    if (it == tally.end()) it = tally.try_emplace(std::string(tally.size() < kMaxDistinct ? key : kOther)).first;
+    it.value() += times;
 }
 
 void GroupingStats::Add(const char* request, char* response) {

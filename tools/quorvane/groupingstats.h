@@ -6,9 +6,11 @@
 #include <map>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+
+#include <tsl/hopscotch_map.h>
 
 #include "quorvane/responsescanner.h"
+#include "refdata/texttable.h"
 
 namespace quorvane::host {
 
@@ -27,7 +29,9 @@ private:
         uint64_t grouped = 0;
         uint64_t ungrouped = 0;
     };
-    using Tally = std::unordered_map<std::string, uint64_t>;
+    // Open addressing, looked up by a view: national data gives each worker tens of thousands of HRG
+    // texts, and the workers' tallies are merged one after another at the end.
+    using Tally = tsl::hopscotch_map<std::string, uint64_t, TextHash, TextEqual>;
 
     static void Count(Tally& tally, std::string_view key, uint64_t times = 1);
 

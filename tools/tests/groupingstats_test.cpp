@@ -75,5 +75,18 @@ TEST(GroupingStats, AnythingButAnObjectWithABooleanSuccessIsNoRequest) {
               "  5 lines were not a grouping request (not JSON, or no \"Group\"): answered {}\n");
 }
 
+// National data holds tens of thousands of HRGs: an HRG first met after thousands of others still
+// counts under its own text, so the most frequent are right whatever the order of the records.
+TEST(GroupingStats, CountsEachOfManyDistinctHrgsUnderItsOwnText) {
+    const std::string request = R"({"Group":"APC"})";
+    std::vector<std::pair<std::string, std::string>> records;
+    for (int i = 0; i < 20000; ++i)
+        records.emplace_back(request, R"({"Success":true,"HRG":"H)" + std::to_string(i) + R"("})");
+    for (int i = 0; i < 4; ++i) records.emplace_back(request, R"({"Success":true,"HRG":"LATE"})");
+    const std::string summary = Summary(records);
+    EXPECT_NE(summary.find("most frequent HRGs:\n           4  LATE\n"), std::string::npos) << summary;
+    EXPECT_EQ(summary.find("(others)"), std::string::npos) << summary;
+}
+
 }  // namespace
 }  // namespace quorvane::host
