@@ -1,14 +1,15 @@
 #pragma once
 // The store behind a record's data items: values by name. The names with a slot in [SlotBegin,
-// SlotEnd) (see itemnames.h) are found through a table of one pointer per slot; the others through a
-// small hash index.
+// SlotEnd) (see itemnames.h) have their values in place, in an array of one per slot with a bit for
+// each filled one; the others are entries found through a small hash index.
 //
 // A grouping reads and writes dozens of items per record, so lookups must be cheap and a record must
-// not allocate per item. Entries live in chunks that never move, so a reference to a value stays valid
-// while other items are added, as modes rely on; erasing leaves a dead entry behind. Chunks and index
-// come from the request's memory (see requestmemory.h), so a request's records cost no heap calls of
-// their own.
+// not allocate per item. Slot values and entries never move, so a reference to a value stays valid
+// while other items are added, as modes rely on; erasing an entry leaves a dead one behind. Slots,
+// entry chunks and index come from the request's memory (see requestmemory.h), so a request's records
+// cost no heap calls of their own.
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -61,8 +62,9 @@ public:
 
     // Null when absent.
     const T* find(const ItemName& name) const {
-        const Entry* entry = FindEntry(name);
-        return entry == nullptr ? nullptr : &entry->value;
+        if (Fixed(name.slot)) return FixedValue(name.slot);
+        const Slot* slot = FindSlot(name.text, HashOf(name));
+        return slot == nullptr ? nullptr : &slot->entry->value;
     }
     const T* find(std::string_view name) const { return find(Resolve(name)); }
     T* find(const ItemName& name) { return const_cast<T*>(static_cast<const NamedValues&>(*this).find(name)); }
@@ -82,7 +84,7 @@ public:
     template <class... Args>
     std::pair<T*, bool> try_emplace(const ItemName& name, Args&&... args) {
         if (Fixed(name.slot)) {
-            if (Entry* entry = FixedEntry(name.slot)) return {&entry->value, false};
+            if (T* value = FixedValue(name.slot)) return {value, false};
         }
         return Emplace<true>(name, std::forward<Args>(args)...);
     }
@@ -107,34 +109,39 @@ public:
 
     size_t erase(std::string_view text) {
         const ItemName name = Resolve(text);
-        Entry* entry;
         if (Fixed(name.slot)) {
-            entry = FixedEntry(name.slot);
-            if (entry == nullptr) return 0;
-            fixed_[name.slot - SlotBegin] = nullptr;
+            T* value = FixedValue(name.slot);
+            if (value == nullptr) return 0;
+            value->~T();
+            const uint32_t i = name.slot - SlotBegin;
+            filled_[i / 64] &= ~(uint64_t{1} << (i % 64));
         } else {
             Slot* slot = const_cast<Slot*>(FindSlot(name.text, name.hash));
             if (slot == nullptr) return 0;
-            entry = slot->entry;
+            Entry* entry = slot->entry;
             RemoveSlot(static_cast<uint32_t>(slot - slots_));
             --indexed_;
+            entry->live = false;
+            entry->value = T();
         }
-        entry->live = false;
-        entry->value = T();
         --live_;
         return 1;
     }
 
     void clear() {
+        EachFixed([](uint32_t, T& value) { value.~T(); });
         EachEntry([](Entry& entry) { entry.~Entry(); });
         if (TakesBackEachBlock(memory_)) ReleaseBlocks();
         Reset();
     }
 
-    // Calls f(name, value) for every item, in the order the items were added.
+    // Calls f(name, value) for every item: those with a slot in slot order, then the others in the
+    // order they were added.
     template <class F>
     void ForEach(F&& f) const {
-        const_cast<NamedValues&>(*this).EachEntry([&f](const Entry& entry) {
+        auto& self = const_cast<NamedValues&>(*this);
+        self.EachFixed([&f](uint32_t i, const T& value) { f(kSlotNames[SlotBegin + i], value); });
+        self.EachEntry([&f](const Entry& entry) {
             if (entry.live) f(entry.Name(), entry.value);
         });
     }
@@ -154,8 +161,7 @@ private:
     struct Entry {
         const char* name;
         uint32_t nameSize;
-        uint32_t hash;  // not set for a fixed slot's entry
-        uint16_t slot;
+        uint32_t hash;
         bool live;
         T value;
         std::string_view Name() const { return {name, nameSize}; }
@@ -181,6 +187,7 @@ private:
     // Room for names of this average length in each chunk.
     static constexpr size_t kNameBytesPerEntry = 16;
     static constexpr uint32_t kFixedSlots = SlotEnd - SlotBegin;
+    static constexpr uint32_t kFilledWords = kFixedSlots == 0 ? 1 : (kFixedSlots + 63) / 64;
 
     // Whether `slot` is one of this store's fixed slots; never for kNoSlot.
     static constexpr bool Fixed(uint16_t slot) { return uint32_t{slot} - SlotBegin < kFixedSlots; }
@@ -192,13 +199,20 @@ private:
     // A name constant's hash is left unset, for the stores that do not give it a fixed slot.
     static uint32_t HashOf(const ItemName& name) { return name.slot == kNoSlot ? name.hash : NameHash(name.text); }
 
-    // The entry of a fixed slot; null while the slot is empty.
-    Entry* FixedEntry(uint16_t slot) const { return fixed_ == nullptr ? nullptr : fixed_[slot - SlotBegin]; }
+    // The value of a fixed slot; null while the slot is empty.
+    T* FixedValue(uint16_t slot) const {
+        const uint32_t i = slot - SlotBegin;
+        return (filled_[i / 64] >> (i % 64) & 1) != 0 ? &fixed_[i] : nullptr;
+    }
 
-    const Entry* FindEntry(const ItemName& name) const {
-        if (Fixed(name.slot)) return FixedEntry(name.slot);
-        const Slot* slot = FindSlot(name.text, HashOf(name));
-        return slot == nullptr ? nullptr : slot->entry;
+    // Every filled slot's index and value, in slot order.
+    template <class F>
+    void EachFixed(F&& f) {
+        for (uint32_t word = 0; word < kFilledWords; ++word)
+            for (uint64_t bits = filled_[word]; bits != 0; bits &= bits - 1) {
+                const uint32_t i = word * 64 + static_cast<uint32_t>(__builtin_ctzll(bits));
+                f(i, fixed_[i]);
+            }
     }
 
     // Every entry, dead ones included, in the order they were added.
@@ -229,8 +243,8 @@ private:
     template <bool CopyName, class... Args>
     std::pair<T*, bool> Emplace(const ItemName& item, Args&&... args) {
         if (Fixed(item.slot)) {
-            if (Entry* entry = FixedEntry(item.slot)) return {&entry->value, false};
-            return {&AppendFixed(item.slot, std::forward<Args>(args)...).value, true};
+            if (T* value = FixedValue(item.slot)) return {value, false};
+            return {&FillFixed(item.slot, std::forward<Args>(args)...), true};
         }
         const std::string_view name = item.text;
         const uint32_t hash = HashOf(item);
@@ -254,7 +268,7 @@ private:
     Entry& Append(std::string_view name, uint32_t hash, uint32_t free, Args&&... args) {
         if (name.size() > UINT32_MAX) throw std::length_error("too many items");
         const char* stored = CopyName ? StoreName(name) : name.data();
-        Entry* entry = NewEntry(stored, name.size(), hash, kNoSlot, std::forward<Args>(args)...);
+        Entry* entry = NewEntry(stored, name.size(), hash, std::forward<Args>(args)...);
         ++indexed_;
         // At most half full keeps probe runs short.
         if (slots_ == nullptr || 2u * static_cast<size_t>(indexed_) > mask_ + size_t{1})
@@ -264,25 +278,23 @@ private:
         return *entry;
     }
 
-    // The name's text is the slot's own, which outlives every store.
+    // The slots' storage is taken whole with the first, and each value built in its place.
     template <class... Args>
-    Entry& AppendFixed(uint16_t slot, Args&&... args) {
-        if (fixed_ == nullptr) {
-            fixed_ = static_cast<Entry**>(memory_->allocate(kFixedSlots * sizeof(Entry*), alignof(Entry*)));
-            std::memset(static_cast<void*>(fixed_), 0, kFixedSlots * sizeof(Entry*));
-        }
-        const std::string_view name = kSlotNames[slot];
-        Entry* entry = NewEntry(name.data(), name.size(), 0, slot, std::forward<Args>(args)...);
-        fixed_[slot - SlotBegin] = entry;
-        return *entry;
+    T& FillFixed(uint16_t slot, Args&&... args) {
+        if (fixed_ == nullptr) fixed_ = static_cast<T*>(memory_->allocate(kFixedSlots * sizeof(T), alignof(T)));
+        const uint32_t i = slot - SlotBegin;
+        T* value = new (&fixed_[i]) T(Make(std::forward<Args>(args)...));
+        filled_[i / 64] |= uint64_t{1} << (i % 64);
+        ++live_;
+        return *value;
     }
 
     template <class... Args>
-    Entry* NewEntry(const char* name, size_t nameSize, uint32_t hash, uint16_t slot, Args&&... args) {
+    Entry* NewEntry(const char* name, size_t nameSize, uint32_t hash, Args&&... args) {
         if (count_ == UINT32_MAX / 4) throw std::length_error("too many items");
         if (chunkSpace_ == 0) AddChunk(last_ == nullptr ? uint32_t{1} << FirstChunkBits : 2 * last_->capacity);
-        Entry* entry = new (next_)
-            Entry{name, static_cast<uint32_t>(nameSize), hash, slot, true, Make(std::forward<Args>(args)...)};
+        Entry* entry =
+            new (next_) Entry{name, static_cast<uint32_t>(nameSize), hash, true, Make(std::forward<Args>(args)...)};
         ++next_;
         --chunkSpace_;
         ++count_;
@@ -313,7 +325,7 @@ private:
         // All bits zero is a free slot: a null entry and hash 0.
         std::memset(static_cast<void*>(slots_), 0, capacity * sizeof(Slot));
         EachEntry([this](Entry& entry) {
-            if (entry.live && !Fixed(entry.slot)) Place(entry.hash, &entry);
+            if (entry.live) Place(entry.hash, &entry);
         });
     }
 
@@ -369,7 +381,7 @@ private:
             block = next;
         }
         if (slots_ != nullptr) memory_->deallocate(slots_, (mask_ + size_t{1}) * sizeof(Slot), alignof(Slot));
-        if (fixed_ != nullptr) memory_->deallocate(fixed_, kFixedSlots * sizeof(Entry*), alignof(Entry*));
+        if (fixed_ != nullptr) memory_->deallocate(fixed_, kFixedSlots * sizeof(T), alignof(T));
     }
 
     void Reset() {
@@ -377,6 +389,7 @@ private:
         overflow_ = nullptr;
         slots_ = nullptr;
         fixed_ = nullptr;
+        filled_ = {};
         mask_ = 0;
         next_ = nullptr;
         chunkSpace_ = 0;
@@ -393,6 +406,7 @@ private:
         overflow_ = other.overflow_;
         slots_ = other.slots_;
         fixed_ = other.fixed_;
+        filled_ = other.filled_;
         mask_ = other.mask_;
         next_ = other.next_;
         chunkSpace_ = other.chunkSpace_;
@@ -413,7 +427,8 @@ private:
     Chunk* last_ = nullptr;
     Overflow* overflow_ = nullptr;
     Slot* slots_ = nullptr;
-    Entry** fixed_ = nullptr;  // kFixedSlots of them once a fixed slot is filled; null for an empty slot
+    T* fixed_ = nullptr;  // room for kFixedSlots values once a fixed slot is filled
+    std::array<uint64_t, kFilledWords> filled_{};  // a bit for each slot whose value is built
     uint32_t mask_ = 0;  // slot count - 1
     Entry* next_ = nullptr;  // free entries in the last chunk
     uint32_t chunkSpace_ = 0;

@@ -105,8 +105,8 @@ TEST(NamedValues, MatchesAnOrderedMapUnderInsertAndErase) {
     CheckAgainstOrderedMap<ItemMap>();
 }
 
-// A name constant, its text and the name resolved from its text reach one item, and the item keeps the
-// order it was added in among names without a slot.
+// A name constant, its text and the name resolved from its text reach one item; items with a slot come
+// first, the others in the order they were added.
 TEST(ItemRecord, ANameWithASlotIsOneItemHoweverItIsNamed) {
     ItemRecord record;
     record.Item("Z") = "z";
@@ -118,7 +118,7 @@ TEST(ItemRecord, ANameWithASlotIsOneItemHoweverItIsNamed) {
     EXPECT_EQ(record.items.size(), 3u);
     std::vector<std::string_view> order;
     record.items.ForEach([&](std::string_view name, const std::string&) { order.push_back(name); });
-    EXPECT_EQ(order, (std::vector<std::string_view>{"Z", "HRG", "A"}));
+    EXPECT_EQ(order, (std::vector<std::string_view>{"HRG", "Z", "A"}));
     // An array name in the single items' store has no slot there, and is an item of its own.
     record.Item(item::Procedure) = "p";
     EXPECT_EQ(*record.FindItem("Procedure"), "p");
