@@ -5,9 +5,9 @@
 //
 // A grouping reads and writes dozens of items per record, so lookups must be cheap and a record must
 // not allocate per item. Slot values and entries never move, so a reference to a value stays valid
-// while other items are added, as modes rely on; erasing an entry leaves a dead one behind. Slots,
-// entry chunks and index come from the request's memory (see requestmemory.h), so a request's records
-// cost no heap calls of their own.
+// while other items are added, as modes rely on; erasing an entry leaves a dead one behind. The slot
+// values, entry chunks and index come from the request's memory (see requestmemory.h), so a request's
+// records cost no heap calls of their own.
 
 #include <array>
 #include <cstdint>
@@ -34,10 +34,14 @@ public:
     NamedValues() : memory_(RecordMemory()) {}
     explicit NamedValues(std::pmr::memory_resource* memory) : memory_(memory) {}
     NamedValues(std::initializer_list<std::pair<std::string_view, T>> values) : memory_(RecordMemory()) {
-        for (const auto& [name, value] : values) try_emplace(name, value);
+        Build([&] {
+            for (const auto& [name, value] : values) try_emplace(name, value);
+        });
     }
     // A copy lives on the heap, so it may outlive the request its source belongs to.
-    NamedValues(const NamedValues& other) : memory_(std::pmr::new_delete_resource()) { CopyFrom(other); }
+    NamedValues(const NamedValues& other) : memory_(std::pmr::new_delete_resource()) {
+        Build([&] { CopyFrom(other); });
+    }
     NamedValues& operator=(const NamedValues& other) {
         if (this != &other) {
             clear();
@@ -267,18 +271,19 @@ private:
     template <bool CopyName, class... Args>
     Entry& Append(std::string_view name, uint32_t hash, uint32_t free, Args&&... args) {
         if (name.size() > UINT32_MAX) throw std::length_error("too many items");
+        // At most half full keeps probe runs short. The index grows before the entry is made, so that
+        // a failed allocation leaves no entry outside it.
+        const bool grow = slots_ == nullptr || 2u * (static_cast<size_t>(indexed_) + 1) > mask_ + size_t{1};
+        if (grow) Rehash(slots_ == nullptr ? size_t{2} << FirstChunkBits : 2 * (mask_ + size_t{1}));
         const char* stored = CopyName ? StoreName(name) : name.data();
         Entry* entry = NewEntry(stored, name.size(), hash, std::forward<Args>(args)...);
         ++indexed_;
-        // At most half full keeps probe runs short.
-        if (slots_ == nullptr || 2u * static_cast<size_t>(indexed_) > mask_ + size_t{1})
-            Rehash(slots_ == nullptr ? size_t{2} << FirstChunkBits : 2 * (mask_ + size_t{1}));
-        else
-            slots_[free] = Slot{entry, hash};
+        if (grow) Place(hash, entry);
+        else slots_[free] = Slot{entry, hash};
         return *entry;
     }
 
-    // The slots' storage is taken whole with the first, and each value built in its place.
+    // One allocation for every slot value of the record, with its first; each is built in its place.
     template <class... Args>
     T& FillFixed(uint16_t slot, Args&&... args) {
         if (fixed_ == nullptr) fixed_ = static_cast<T*>(memory_->allocate(kFixedSlots * sizeof(T), alignof(T)));
@@ -416,6 +421,17 @@ private:
         live_ = other.live_;
         indexed_ = other.indexed_;
         other.Reset();
+    }
+
+    // A constructor's filling: a destructor does not run when it throws, so what it built is freed here.
+    template <class F>
+    void Build(F&& fill) {
+        try {
+            fill();
+        } catch (...) {
+            clear();
+            throw;
+        }
     }
 
     void CopyFrom(const NamedValues& other) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory_resource>
 #include <random>
 #include <string>
 #include <vector>
@@ -93,7 +94,7 @@ void CheckAgainstOrderedMap() {
     const auto copy = store;
     EXPECT_EQ(copy, store);
     EXPECT_NE(&*copy.find(model.begin()->first), &*store.find(model.begin()->first));
-    // The order items were added in outlives a copy.
+    // A copy is walked in the same order as its source.
     std::vector<std::string_view> order, copiedOrder;
     store.ForEach([&](std::string_view name, const std::string&) { order.push_back(name); });
     copy.ForEach([&](std::string_view name, const std::string&) { copiedOrder.push_back(name); });
@@ -103,6 +104,49 @@ void CheckAgainstOrderedMap() {
 TEST(NamedValues, MatchesAnOrderedMapUnderInsertAndErase) {
     CheckAgainstOrderedMap<NamedValues<std::string, 2>>();
     CheckAgainstOrderedMap<ItemMap>();
+}
+
+// Counts its live instances, so that a value destroyed twice or never shows.
+struct Counted {
+    static inline int live = 0;
+    int value = 0;
+    Counted() { ++live; }
+    explicit Counted(int v) : value(v) { ++live; }
+    Counted(const Counted& other) : value(other.value) { ++live; }
+    Counted& operator=(const Counted&) = default;
+    ~Counted() { --live; }
+};
+
+// Values with a slot and without one, through erase and refill, copy, move within a memory and
+// across memories, and clear: each is built and destroyed once.
+TEST(NamedValues, BuildsAndDestroysEachValueOnce) {
+    using Store = NamedValues<Counted, 2, 0, kSingleSlotEnd>;
+    std::pmr::monotonic_buffer_resource arena;
+    {
+        Store a(&arena);
+        a.try_emplace(item::HRG, 1);
+        a.try_emplace(item::Age, 2);
+        a.try_emplace("NoSlot", 3);
+        EXPECT_EQ(Counted::live, 3);
+        EXPECT_EQ(a.erase("Age"), 1u);
+        EXPECT_EQ(Counted::live, 2);
+        EXPECT_EQ(a.find(item::Age), nullptr);
+        a.try_emplace(item::Age, 4);
+        Store copy = a;
+        Store moved(std::move(copy));
+        EXPECT_EQ(Counted::live, 6);
+        Store other(std::pmr::new_delete_resource());
+        other = std::move(a);  // another memory: the values are copied
+        EXPECT_EQ(Counted::live, 9);
+        ASSERT_NE(other.find(item::Age), nullptr);
+        EXPECT_EQ(other.find(item::Age)->value, 4);
+        EXPECT_EQ(other.find("NoSlot")->value, 3);
+        EXPECT_EQ(moved.find(item::HRG)->value, 1);
+        moved.clear();
+        EXPECT_EQ(Counted::live, 6);
+        EXPECT_EQ(moved.find(item::HRG), nullptr);
+    }
+    EXPECT_EQ(Counted::live, 0);
 }
 
 // A name constant, its text and the name resolved from its text reach one item; items with a slot come

@@ -9,9 +9,10 @@
 namespace quorvane::host {
 namespace {
 
-// Bounds the tallies, whatever texts a plug-in writes. A classification's HRGs and messages stay well
-// below it, even at national scale (some 50,000 HRG texts), so that the counts of real data are exact
-// and the same on any number of threads.
+// Bounds the tallies, whatever texts a plug-in writes; the merged tally too, where which texts go to
+// "(others)" would depend on the order the workers finish. A classification's HRGs and messages stay
+// well below it, even at national scale (some 50,000 HRG texts), so that the counts of real data are
+// exact and the same on any number of threads.
 constexpr size_t kMaxDistinct = size_t{1} << 18;
 constexpr size_t kMaxModes = 64;
 constexpr std::string_view kOther = "(others)";

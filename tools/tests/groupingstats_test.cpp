@@ -12,12 +12,7 @@
 namespace quorvane::host {
 namespace {
 
-std::string Summary(const std::vector<std::pair<std::string, std::string>>& records) {
-    GroupingStats stats;
-    for (const auto& [request, response] : records) {
-        std::string buffer = response;  // parsed in place
-        stats.Add(request.c_str(), buffer.data());
-    }
+std::string Printed(const GroupingStats& stats) {
     std::FILE* out = std::tmpfile();
     stats.Print(out, 0);
     std::rewind(out);
@@ -25,6 +20,15 @@ std::string Summary(const std::vector<std::pair<std::string, std::string>>& reco
     for (int c; (c = std::fgetc(out)) != EOF;) text += static_cast<char>(c);
     std::fclose(out);
     return text;
+}
+
+std::string Summary(const std::vector<std::pair<std::string, std::string>>& records) {
+    GroupingStats stats;
+    for (const auto& [request, response] : records) {
+        std::string buffer = response;  // parsed in place
+        stats.Add(request.c_str(), buffer.data());
+    }
+    return Printed(stats);
 }
 
 TEST(GroupingStats, CountsModesHrgsAndErrorsFromWhereResponsesHoldThem) {
@@ -86,6 +90,20 @@ TEST(GroupingStats, CountsEachOfManyDistinctHrgsUnderItsOwnText) {
     const std::string summary = Summary(records);
     EXPECT_NE(summary.find("most frequent HRGs:\n           4  LATE\n"), std::string::npos) << summary;
     EXPECT_EQ(summary.find("(others)"), std::string::npos) << summary;
+}
+
+// The workers' tallies merged give the summary that one tally of every record gives.
+TEST(GroupingStats, MergedHalvesSumUpAsOne) {
+    const std::string request = R"({"Group":"APC"})";
+    GroupingStats whole, first, second;
+    for (int i = 0; i < 20000; ++i) {
+        const std::string response = R"({"Success":true,"HRG":"H)" + std::to_string(i % 7000) + R"("})";
+        std::string a = response, b = response;
+        whole.Add(request.c_str(), a.data());
+        (i % 2 == 0 ? first : second).Add(request.c_str(), b.data());
+    }
+    first.Merge(second);
+    EXPECT_EQ(Printed(first), Printed(whole));
 }
 
 }  // namespace
