@@ -118,7 +118,7 @@ public:
             if (value == nullptr) return 0;
             value->~T();
             const uint32_t i = name.slot - SlotBegin;
-            filled_[i / 64] &= ~(uint64_t{1} << (i % 64));
+            filled_[i / 64] &= ~FilledBit(i);
         } else {
             Slot* slot = const_cast<Slot*>(FindSlot(name.text, name.hash));
             if (slot == nullptr) return 0;
@@ -203,10 +203,13 @@ private:
     // A name constant's hash is left unset, for the stores that do not give it a fixed slot.
     static uint32_t HashOf(const ItemName& name) { return name.slot == kNoSlot ? name.hash : NameHash(name.text); }
 
+    // Slot value i's bit, in word i / 64 of filled_.
+    static uint64_t FilledBit(uint32_t i) { return uint64_t{1} << (i % 64); }
+
     // The value of a fixed slot; null while the slot is empty.
     T* FixedValue(uint16_t slot) const {
         const uint32_t i = slot - SlotBegin;
-        return (filled_[i / 64] >> (i % 64) & 1) != 0 ? &fixed_[i] : nullptr;
+        return (filled_[i / 64] & FilledBit(i)) != 0 ? &fixed_[i] : nullptr;
     }
 
     // Every filled slot's index and value, in slot order.
@@ -289,7 +292,7 @@ private:
         if (fixed_ == nullptr) fixed_ = static_cast<T*>(memory_->allocate(kFixedSlots * sizeof(T), alignof(T)));
         const uint32_t i = slot - SlotBegin;
         T* value = new (&fixed_[i]) T(Make(std::forward<Args>(args)...));
-        filled_[i / 64] |= uint64_t{1} << (i % 64);
+        filled_[i / 64] |= FilledBit(i);
         ++live_;
         return *value;
     }
