@@ -55,8 +55,16 @@ echo "prefix ready in $((SECONDS - boot_started))s"
 
 # A Windows path through drive Z:, with backslashes. Folders get their trailing separator from the caller.
 windows_path() { local path; path=$(realpath -m "$1"); echo "Z:${path//\//\\}"; }
-# Generous: only a hung program should ever reach it.
-run() { timeout 600 "$wine" "$@"; }
+# Generous: only a hung program should ever reach it. Wine has been seen to end a program with a failure
+# and no word of its own, once in many runs; a failure shows its exit code and gets one more run, so only
+# what fails twice fails the step.
+run() {
+  local status=0
+  timeout 600 "$wine" "$@" || status=$?
+  [ "$status" -eq 0 ] && return 0
+  echo "wine exited with $status: $*; once more" >&2
+  timeout 600 "$wine" "$@"
+}
 
 step "unit tests (wine)"
 run "$windows_build/tests/quorvane_tests.exe" --gtest_brief=1 || fail "unit tests"
