@@ -41,8 +41,12 @@ cleanup() {
 }
 trap cleanup EXIT
 boot_started=$SECONDS
-# A first boot has been seen to fail to load kernel32.dll; one more on a fresh prefix before giving up.
-boot() { timeout 300 "$wine" wineboot --init >"$work/wineboot.log" 2>&1; }
+# The server persists through every step, so that no program starts while the last one's server is
+# shutting down. A first boot has been seen to fail to load kernel32.dll; one more on a fresh prefix
+# before giving up.
+boot() {
+  mkdir -p "$WINEPREFIX" && "$wineserver" -p && timeout 300 "$wine" wineboot --init >"$work/wineboot.log" 2>&1
+}
 if ! boot; then
   cat "$work/wineboot.log" >&2 || true
   echo "wineboot failed; once more on a fresh prefix" >&2
