@@ -247,12 +247,18 @@ private:
                SameBytes(slot.entry->name, name.data(), name.size());
     }
 
+    // Small enough to inline where a slot value is the usual case, as in the request reader.
     template <bool CopyName, class... Args>
     std::pair<T*, bool> Emplace(const ItemName& item, Args&&... args) {
         if (Fixed(item.slot)) {
             if (T* value = FixedValue(item.slot)) return {value, false};
             return {&FillFixed(item.slot, std::forward<Args>(args)...), true};
         }
+        return EmplaceIndexed<CopyName>(item, std::forward<Args>(args)...);
+    }
+
+    template <bool CopyName, class... Args>
+    std::pair<T*, bool> EmplaceIndexed(const ItemName& item, Args&&... args) {
         const std::string_view name = item.text;
         const uint32_t hash = HashOf(item);
         // The probe that finds the name absent ends at the slot the new entry takes.
