@@ -1,7 +1,8 @@
 #include "model/spellvalidator.h"
 
+#include <boost/container/small_vector.hpp>
+
 #include <algorithm>
-#include <set>
 #include <string_view>
 
 #include "model/numbers.h"
@@ -37,14 +38,20 @@ bool SpellValidator::ValidateSpell(Spell& spell) const {
         AddEpisodeError(spell, {}, MessageCode::TooManyEpisodes);
     }
 
-    // Views into the episodes' values; the checks below add items but change none.
-    std::set<std::string_view> seenIds;
+    // Views into the episodes' values; the checks below add items but change none. A spell has few
+    // episodes, so a scan of the ids met costs less than a tree, and leaves the heap alone.
+    boost::container::small_vector<std::string_view, 8> seenIds;
+    const auto addId = [&seenIds](std::string_view id) {
+        if (std::find(seenIds.begin(), seenIds.end(), id) != seenIds.end()) return false;
+        seenIds.push_back(id);
+        return true;
+    };
     std::vector<std::string_view> inconsistent;
     bool falls = false;
     bool rises = false;
     bool notUnique = false;
     if (!episodes.empty())
-        if (const std::string* id = episodes.front().FindItem(item::Id)) seenIds.insert(*id);
+        if (const std::string* id = episodes.front().FindItem(item::Id)) addId(*id);
 
     for (size_t i = 1; i < episodes.size(); ++i) {
         Episode& earlier = episodes[i - 1];
@@ -78,7 +85,7 @@ bool SpellValidator::ValidateSpell(Spell& spell) const {
 
         const std::string* earlierId = earlier.FindItem(item::Id);
         const std::string* laterId = later.FindItem(item::Id);
-        if (earlierId != nullptr && laterId != nullptr && !seenIds.insert(*laterId).second) {
+        if (earlierId != nullptr && laterId != nullptr && !addId(*laterId)) {
             ok = false;
             ReportOnce(spell, notUnique, "Id", MessageCode::NotUnique);
         }
