@@ -128,16 +128,6 @@ bool APCProcessor::SpellValid(Spell& spell) const {
     return episodesGrouped && spellChecked;
 }
 
-void APCProcessor::ApplyBpOnReceivedProcedures(ItemRecord& record) const {
-    TextList& procedures = record.Array(item::Procedure);
-    // Only arrays of the same memory may swap.
-    TextList grouped(procedures.get_allocator());
-    grouped.swap(procedures);
-    procedures = record.Array(item::ProcedureOld);
-    prepared_.bp.Apply(record);
-    procedures.swap(grouped);
-}
-
 void APCProcessor::GroupOneEpisodeSpell(Spell& spell) const {
     Episode& episode = spell.episodes.front();
     const bool valid = SpellValid(spell);
@@ -151,7 +141,7 @@ void APCProcessor::GroupOneEpisodeSpell(Spell& spell) const {
     if (diagnoses.size() >= 2) episode.items.try_emplace(item::SDiag, diagnoses[1]);
     if (Grouped(episode)) {
         episode.Array(item::SpellSSC) = episode.Array(item::SSC);
-        ApplyBpOnReceivedProcedures(episode);
+        prepared_.bp.ApplyOnReceived(episode);
     }
     episode.SetItem(item::PSSCLASSPAT, episode.Item(item::CLASSPAT));
     episode.SetItem(item::PSSAge, episode.Item(item::Age));
@@ -180,7 +170,7 @@ void APCProcessor::GroupWholeSpell(Spell& spell) const {
     if (!valid) MarkUngroupable(spell);
     if (Grouped(spell)) {
         spell.Array(item::SpellSSC) = spell.Array(item::SSC);
-        ApplyBpOnReceivedProcedures(spell);
+        p.bp.ApplyOnReceived(spell);
     }
     spell.success = Grouped(spell);
 }

@@ -74,8 +74,6 @@ private:
     bool SpellValid(Spell& spell) const;
     void GroupOneEpisodeSpell(Spell& spell) const;
     void GroupWholeSpell(Spell& spell) const;
-    // `BP` is derived from the procedures as received, not as the stages left them.
-    void ApplyBpOnReceivedProcedures(ItemRecord& record) const;
 
     Prepared prepared_;
 };

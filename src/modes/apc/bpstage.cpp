@@ -11,14 +11,28 @@ bool BpStage::Prepare(const ApproachSiteLists& approachSite, const ReferenceData
     return prepared_;
 }
 
-bool BpStage::Apply(ItemRecord& record) const {
+bool BpStage::Run(ItemRecord& record, bool onReceived) const {
     if (!prepared_) return false;
     const std::string& hrg = record.Item(item::HRG);
     if (hrg.empty()) return true;
     // The trigger is the HRG itself, a single value rather than an array element.
     SetTrigger(record, "HRG7", 0);
-    if (const OutcomeRef match = MatchTrigger(*approachSite_, record, *triggers_, hrg, false))
-        record.Array(item::BP).push_back(match.outcome->output);
+    // Most HRGs have no entry, and then no rule reads the procedures: they are swapped only for one.
+    const GateGroups* groups = triggers_->Find(hrg);
+    if (groups == nullptr) return true;
+    OutcomeRef match;
+    if (onReceived) {
+        TextList& procedures = record.Array(item::Procedure);
+        // Only arrays of the same memory may swap.
+        TextList grouped(procedures.get_allocator());
+        grouped.swap(procedures);
+        procedures = record.Array(item::ProcedureOld);
+        match = FindOutcome(*approachSite_, record, *groups, false);
+        procedures.swap(grouped);
+    } else {
+        match = FindOutcome(*approachSite_, record, *groups, false);
+    }
+    if (match) record.Array(item::BP).push_back(match.outcome->output);
     return true;
 }
 

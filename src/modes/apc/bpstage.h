@@ -12,9 +12,14 @@ public:
     bool Prepare(const ApproachSiteLists& approachSite, const ReferenceData& data);
 
     // False only when unprepared.
-    bool Apply(ItemRecord& record) const;
+    bool Apply(ItemRecord& record) const { return Run(record, false); }
+    // The same with the rules seeing the procedures as received ("ProcedureOld") rather than as the
+    // stages left them; the record's "Procedure" is as before afterwards.
+    bool ApplyOnReceived(ItemRecord& record) const { return Run(record, true); }
 
 private:
+    bool Run(ItemRecord& record, bool onReceived) const;
+
     const ApproachSiteLists* approachSite_ = nullptr;
     const TriggerValueMap* triggers_ = nullptr;
     bool prepared_ = false;

@@ -189,6 +189,28 @@ TEST_F(BpStageTest, AppendsTheFirstHoldingOutcome) {
     }
 }
 
+TEST_F(BpStageTest, OnReceivedTheRulesSeeTheReceivedProceduresAndLeaveTheGroupedOnes) {
+    struct Case {
+        TextList grouped;
+        TextList received;
+        TextList bp;
+    };
+    const Case cases[] = {
+        {{"", "X"}, {"P1", "X"}, {"BP01"}},
+        {{"P1"}, {"X"}, {"BP02"}},
+    };
+    for (const Case& c : cases) {
+        ItemRecord record;
+        record.items["HRG"] = "AA01A";
+        record.arrayItems["Procedure"] = c.grouped;
+        record.arrayItems["ProcedureOld"] = c.received;
+        EXPECT_TRUE(stage_.ApplyOnReceived(record));
+        EXPECT_EQ(record.arrayItems["BP"], c.bp);
+        EXPECT_EQ(record.arrayItems["Procedure"], c.grouped);
+        EXPECT_EQ(record.arrayItems["ProcedureOld"], c.received);
+    }
+}
+
 TEST_F(BpStageTest, EmptyHrgOrUnpreparedStageWritesNoTrigger) {
     ItemRecord record;
     EXPECT_TRUE(stage_.Apply(record));
