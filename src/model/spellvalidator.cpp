@@ -3,6 +3,7 @@
 #include <boost/container/small_vector.hpp>
 
 #include <algorithm>
+#include <set>
 #include <string_view>
 
 #include "model/numbers.h"
@@ -25,6 +26,29 @@ void ReportOnce(Spell& spell, bool& reported, std::string_view field, MessageCod
     AddEpisodeError(spell, field, code);
 }
 
+// The ids met so far. Nearly every spell has few episodes, and their ids are scanned on the stack; past
+// that they go to a tree, so that a spell of very many episodes still takes n log n.
+class SeenIds {
+public:
+    // False when `id` was met before.
+    bool Add(std::string_view id) {
+        if (tree_.empty()) {
+            if (std::find(few_.begin(), few_.end(), id) != few_.end()) return false;
+            if (few_.size() < kFew) {
+                few_.push_back(id);
+                return true;
+            }
+            tree_.insert(few_.begin(), few_.end());
+        }
+        return tree_.insert(id).second;
+    }
+
+private:
+    static constexpr size_t kFew = 16;
+    boost::container::small_vector<std::string_view, kFew> few_;
+    std::set<std::string_view> tree_;
+};
+
 // Read by access: an absent item is inserted empty and counts as 0.
 int32_t NumberOf(Episode& episode, const ItemName& name) { return PrefixInt(episode.Item(name)); }
 
@@ -38,20 +62,14 @@ bool SpellValidator::ValidateSpell(Spell& spell) const {
         AddEpisodeError(spell, {}, MessageCode::TooManyEpisodes);
     }
 
-    // Views into the episodes' values; the checks below add items but change none. A spell has few
-    // episodes, so a scan of the ids met costs less than a tree, and leaves the heap alone.
-    boost::container::small_vector<std::string_view, 8> seenIds;
-    const auto addId = [&seenIds](std::string_view id) {
-        if (std::find(seenIds.begin(), seenIds.end(), id) != seenIds.end()) return false;
-        seenIds.push_back(id);
-        return true;
-    };
+    // Views into the episodes' values; the checks below add items but change none.
+    SeenIds seenIds;
     std::vector<std::string_view> inconsistent;
     bool falls = false;
     bool rises = false;
     bool notUnique = false;
     if (!episodes.empty())
-        if (const std::string* id = episodes.front().FindItem(item::Id)) addId(*id);
+        if (const std::string* id = episodes.front().FindItem(item::Id)) seenIds.Add(*id);
 
     for (size_t i = 1; i < episodes.size(); ++i) {
         Episode& earlier = episodes[i - 1];
@@ -85,7 +103,7 @@ bool SpellValidator::ValidateSpell(Spell& spell) const {
 
         const std::string* earlierId = earlier.FindItem(item::Id);
         const std::string* laterId = later.FindItem(item::Id);
-        if (earlierId != nullptr && laterId != nullptr && !addId(*laterId)) {
+        if (earlierId != nullptr && laterId != nullptr && !seenIds.Add(*laterId)) {
             ok = false;
             ReportOnce(spell, notUnique, "Id", MessageCode::NotUnique);
         }

@@ -70,6 +70,26 @@ TEST(SpellValidator, AgeProgressionAndIdentifiers) {
     }
 }
 
+// Long spells keep their ids another way than short ones; a repeat is found either side of the switch.
+TEST(SpellValidator, RepeatedIdsInLongSpells) {
+    const struct {
+        const char* title;
+        int repeatedIndex;  // the episode whose id the last one repeats; -1 for none
+    } cases[] = {
+        {"all distinct", -1}, {"repeats an early id", 2}, {"repeats a late id", 30}, {"repeats the one before", 38},
+    };
+    for (const auto& c : cases) {
+        std::vector<EpisodeItems> episodes;
+        for (int i = 0; i < 40; ++i) episodes.push_back({"1", "0", "id" + std::to_string(i)});
+        episodes.push_back({"1", "0", "id" + std::to_string(c.repeatedIndex < 0 ? 40 : c.repeatedIndex)});
+        Spell spell;
+        Fill(spell, episodes);
+        const ValidationListTable lists;
+        EXPECT_EQ(SpellValidator(lists).ValidateSpell(spell), c.repeatedIndex < 0) << c.title;
+        EXPECT_EQ(Describe(spell.errors), c.repeatedIndex < 0 ? "" : kNotUnique) << c.title;
+    }
+}
+
 // The duration is read by access, on the earlier episode of each pair that reaches the age checks.
 TEST(SpellValidator, DurationIsReadByAccessOnTheEarlierEpisodeOfEachCheckedPair) {
     const struct {
