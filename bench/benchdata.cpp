@@ -20,7 +20,19 @@ std::string Setting(const char* name) {
     return value;
 }
 
+// QUORVANE_BENCH_DISTINCT, when set, keeps only that many different requests of each mode and repeats
+// them to the usual number: a set small enough to stay in the caches and to train the branch predictors,
+// against which the full set shows what the size of the reference data costs.
+size_t DistinctPerMode() {
+    const char* value = std::getenv("QUORVANE_BENCH_DISTINCT");
+    if (value == nullptr || *value == '\0') return kRequestsPerMode;
+    const unsigned long n = std::strtoul(value, nullptr, 10);
+    if (n == 0 || n > kRequestsPerMode) throw std::runtime_error("QUORVANE_BENCH_DISTINCT: 1 to 20000");
+    return n;
+}
+
 std::map<std::string, std::vector<std::string>> ReadRequests() {
+    const size_t distinct = DistinctPerMode();
     std::ifstream in(Setting("QUORVANE_BENCH_REQUESTS"));
     if (!in) throw std::runtime_error("cannot read QUORVANE_BENCH_REQUESTS");
     const std::string marker = "\"Group\":\"";
@@ -31,7 +43,13 @@ std::map<std::string, std::vector<std::string>> ReadRequests() {
         const size_t from = start + marker.size(), end = line.find('"', from);
         if (end == std::string::npos) continue;
         auto& requests = byMode[line.substr(from, end - from)];
-        if (requests.size() < kRequestsPerMode) requests.push_back(std::move(line));
+        if (requests.size() < distinct) requests.push_back(std::move(line));
+    }
+    if (distinct < kRequestsPerMode) {
+        for (auto& [mode, requests] : byMode) {
+            requests.reserve(kRequestsPerMode);
+            for (size_t i = 0; requests.size() < kRequestsPerMode; ++i) requests.push_back(requests[i]);
+        }
     }
     return byMode;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Where the benchmarks find their data: QUORVANE_BENCH_DATA (a folder of enciphered files, ending in
-// a separator) and QUORVANE_BENCH_REQUESTS (one JSON request per line).
+// a separator) and QUORVANE_BENCH_REQUESTS (one JSON request per line); QUORVANE_BENCH_DISTINCT, if
+// set, how many different requests of each mode to repeat (see benchdata.cpp).
 
 #include <cstddef>
 #include <string>
