@@ -36,7 +36,7 @@ protected:
 };
 
 TEST_F(MalformedRequest, ConformanceSuiteRequests) {
-    const fs::path dir = fs::path(QUORVANE_SHARED_DIR) / "jsontestsuite" / "test_parsing";
+    const fs::path dir = fs::path(QUORVANE_TEST_DATA_DIR) / "jsontestsuite" / "test_parsing";
     int rejected = 0;
     int accepted = 0;
     for (const auto& entry : fs::directory_iterator(dir)) {

@@ -8,7 +8,7 @@
 
 namespace quorvane::testing {
 
-// The key of the shared cipher fixtures, used for every file the tests encipher.
+// The key of the cipher cross-check files (tests/data/cipher/), used for every file the tests encipher.
 inline constexpr std::string_view kTestKey = "K_9051marigold";
 
 class DataDirectory {

@@ -14,7 +14,7 @@ using testing::DataDirectory;
 using testing::kTestKey;
 using testing::Records;
 
-const std::string kFixtures = std::string(QUORVANE_SHARED_DIR) + "fixtures/cipher/";
+const std::string kFixtures = std::string(QUORVANE_TEST_DATA_DIR) + "cipher/";
 
 Records ReadAll(const std::string& path, ReaderOptions options = {}, std::string_view key = kTestKey) {
     EncryptedCsvReader reader;
