@@ -43,12 +43,14 @@ std::optional<std::string> DataFileKeyFromIni(const std::string& path) {
     return std::nullopt;
 }
 
+std::string ConfiguredDataFileKey() { return QUORVANE_DATA_FILE_KEY; }
+
 std::string DataFileKey() {
     const std::string directory = ModuleDirectory();
     if (!directory.empty()) {
         if (std::optional<std::string> key = DataFileKeyFromIni(directory + "quorvane.ini")) return *key;
     }
-    return QUORVANE_DATA_FILE_KEY;
+    return ConfiguredDataFileKey();
 }
 
 }  // namespace quorvane

@@ -9,6 +9,9 @@ namespace quorvane {
 // The build's configured key, overridden by a line `DataFileKey=...` in `quorvane.ini` beside the library.
 std::string DataFileKey();
 
+// The key the build was configured with, whatever any ini file says.
+std::string ConfiguredDataFileKey();
+
 // Directory of the module this code is linked into, with its trailing separator; empty when unknown.
 std::string ModuleDirectory();
 

@@ -6,9 +6,10 @@
 #include <vector>
 
 #include "quorvane/datafolder.h"
+#include "quorvane/datakey.h"
 #include "quorvane/hosterror.h"
 #include "quorvane/moderequirements.h"
-#include "refdata/datafilekey.h"
+#include "quorvane/plugin.h"
 #include "refdata/referencedata.h"
 
 namespace quorvane::host {
@@ -63,28 +64,41 @@ bool NothingRead(const ReferenceData& data) {
 
 }  // namespace
 
-int RunCheck(const std::string& dataFolder) {
-    const std::string folder = ResolveDataFolder(dataFolder);
+int RunCheck(const CheckOptions& options) {
+    const std::string folder = ResolveDataFolder(options.dataFolder);
+    const std::string key =
+        DataKey(options.keyFile, options.library.empty() ? DefaultPluginPath() : options.library);
     std::printf("Reference data in %s\n", folder.c_str());
+
+    // A missing file is the cause whatever else the load would stop on.
+    const std::vector<std::string> missingFiles = MissingDataFiles(folder);
+    if (!missingFiles.empty()) {
+        for (const char* name : kDataFiles) {
+            const std::string file = std::string(name) + kEncipheredSuffix;
+            std::printf("  %-30s %s\n", file.c_str(), IsRegularFile(folder + file) ? "present" : "MISSING");
+        }
+        std::string list;
+        for (const std::string& file : missingFiles) list += (list.empty() ? "" : ", ") + file;
+        std::printf("  No mode prepares without %s%s.\n", list.c_str(), UnpackedHint(folder).c_str());
+        return exit_status::kData;
+    }
 
     ReferenceData data;
     bool loaded = false;
     try {
-        loaded = data.Load(folder, DataFileKey());
+        loaded = data.Load(folder, key);
     } catch (const char* message) {
         std::printf("  The load stopped with the error: %s\n", message != nullptr ? message : "(no message)");
         return exit_status::kData;
     }
 
-    const std::vector<std::string> missingFiles = MissingDataFiles(folder);
     const std::vector<std::string> contents = TableContents(data);
     for (size_t i = 0; i < kDataFiles.size(); ++i) {
         const std::string file = std::string(kDataFiles[i]) + kEncipheredSuffix;
-        const bool present = IsRegularFile(folder + file);
-        std::printf("  %-30s %s\n", file.c_str(), present ? contents[i].c_str() : "MISSING");
+        std::printf("  %-30s %s\n", file.c_str(), contents[i].c_str());
     }
     bool ok = loaded;
-    if (missingFiles.empty() && NothingRead(data)) {
+    if (NothingRead(data)) {
         std::printf("  Nothing could be read from the files: they are enciphered with another key, or empty.\n");
         ok = false;
     }

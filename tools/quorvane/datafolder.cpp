@@ -37,6 +37,18 @@ std::vector<std::string> MissingDataFiles(const std::string& folder) {
     return missing;
 }
 
+std::string UnpackedHint(const std::string& folder) {
+    std::string plain;
+    for (const char* name : kDataFiles)
+        if (IsRegularFile(folder + name) && !IsRegularFile(folder + name + kEncipheredSuffix))
+            plain += (plain.empty() ? "" : ", ") + std::string(name);
+    if (plain.empty()) return {};
+    std::string packed = folder.substr(0, folder.size() - 1);
+    packed = (packed.empty() ? "packed" : packed + "-packed");
+    return "; it holds plain files that have not been packed (" + plain + "): run `quorvane pack " + folder + " " +
+           packed + "` and use " + packed + " as the data folder";
+}
+
 std::string ResolveDataFolder(const std::string& given) {
     const std::string folder = given.empty() ? SampleDataFolder() : FolderText(given);
     if (!IsDirectory(folder)) {

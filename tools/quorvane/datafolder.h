@@ -25,6 +25,10 @@ bool IsRegularFile(const std::string& path);
 // The enciphered files of `folder` (a folder text) that are not there.
 std::vector<std::string> MissingDataFiles(const std::string& folder);
 
+// When `folder` holds plain data files whose enciphered ones are missing: a sentence (starting "; ")
+// that says so and gives the `pack` command to run; else empty.
+std::string UnpackedHint(const std::string& folder);
+
 // The data folder to use: `given` or, when empty, the sample. Throws HostError (data status) when the
 // folder does not exist.
 std::string ResolveDataFolder(const std::string& given);

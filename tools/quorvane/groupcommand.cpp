@@ -4,17 +4,19 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "quorvane/datafolder.h"
 #include "quorvane/groupingstats.h"
 #include "quorvane/hosterror.h"
 #include "quorvane/inputreader.h"
+#include "quorvane/interruption.h"
+#include "quorvane/outputfile.h"
 #include "quorvane/platform.h"
 #include "quorvane/plugin.h"
 #include "quorvane/progress.h"
@@ -24,67 +26,59 @@ namespace {
 
 constexpr size_t kBatchBytes = 256 * 1024;
 
-// Where the responses go; a failed write is reported once, at the point it is noticed.
-class Output {
-public:
-    explicit Output(const std::string& path) : path_(path.empty() ? "standard output" : path) {
-        file_ = path.empty() ? stdout : std::fopen(path.c_str(), "wb");
-        if (file_ == nullptr) throw HostError(exit_status::kUsage, "cannot write " + path + ": " + std::strerror(errno));
-        std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
-    }
-    ~Output() {
-        if (file_ != nullptr && file_ != stdout) std::fclose(file_);
-    }
-    Output(const Output&) = delete;
-    Output& operator=(const Output&) = delete;
-
-    void Write(const std::string& text) {
-        if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) Fail();
-    }
-    void Close() {
-        const bool ok = file_ == stdout ? std::fflush(file_) == 0 : std::fclose(file_) == 0;
-        file_ = file_ == stdout ? stdout : nullptr;
-        if (!ok) Fail();
-    }
-
-private:
-    [[noreturn]] void Fail() {
-        throw HostError(exit_status::kFailure, "writing " + path_ + " failed: " + std::strerror(errno));
-    }
-
-    std::string path_;
-    std::FILE* file_ = nullptr;
-};
-
 // Every worker reads the next batch itself, groups it, and writes whatever is next in input order, so
 // only the workers need a core. At most `maxInFlight` batches exist between being read and being
 // written, whatever order the workers finish in: four per worker, so that one worker held up by the
 // scheduler does not stall the rest.
 class Pipeline {
 public:
-    Pipeline(const Plugin& plugin, InputReader& reader, Output& output, unsigned threads, size_t bufferBytes)
-        : plugin_(plugin), reader_(reader), output_(output), threads_(threads), bufferBytes_(bufferBytes),
-          maxInFlight_(4 * static_cast<size_t>(threads) + 2) {}
+    Pipeline(const Plugin& plugin, InputReader& reader, OutputFile& output, OutputFile* rejects,
+             const GroupOptions& options)
+        : plugin_(plugin), reader_(reader), output_(output), rejects_(rejects), options_(options) {
+        for (uint32_t i = 0; i < reader.Paths().size(); ++i) inputNames_.push_back(reader.NameOf(i));
+    }
 
-    GroupingStats Run(Progress& progress) {
+    GroupingStats Run(unsigned threads, Progress& progress) {
         std::vector<std::thread> workers;
-        running_ = threads_;
-        for (unsigned i = 0; i < threads_; ++i) workers.emplace_back([this] { Work(); });
+        std::string whyNot;
+        {
+            // The workers wait until it is known how many could be started.
+            std::unique_lock<std::mutex> lock(mutex_);
+            for (unsigned i = 0; i < threads; ++i) {
+                try {
+                    workers.emplace_back([this] { Work(); });
+                } catch (const std::system_error& error) {
+                    whyNot = error.what();
+                    break;
+                }
+            }
+            running_ = static_cast<unsigned>(workers.size());
+            maxInFlight_ = 4 * workers.size() + 2;
+            started_ = true;
+        }
+        changed_.notify_all();
+        if (workers.empty()) throw HostError(exit_status::kFailure, "cannot start a worker thread: " + whyNot);
+        if (workers.size() < threads)
+            std::fprintf(stderr, "quorvane: only %zu of %u worker threads could be started (%s); going on with %zu\n",
+                         workers.size(), threads, whyNot.c_str(), workers.size());
         {
             std::unique_lock<std::mutex> lock(mutex_);
             while (running_ > 0) {
                 changed_.wait_for(lock, std::chrono::milliseconds(250));
                 const uint64_t records = recordsWritten_, bytes = bytesWritten_;
                 lock.unlock();
+                if (interruption::Status() != 0) interruption::Stop(InterruptedAccount(output_, records, "records"));
                 progress.Update(records, bytes);
                 lock.lock();
             }
         }
         for (std::thread& worker : workers) worker.join();
+        if (interruption::Status() != 0) interruption::Stop(InterruptedAccount(output_, recordsWritten_, "records"));
         if (failure_) std::rethrow_exception(failure_);
-        output_.Close();
         return std::move(stats_);
     }
+
+    const std::vector<std::string>& InputNames() const { return inputNames_; }
 
 private:
     void Fail(std::exception_ptr failure) {
@@ -93,16 +87,38 @@ private:
         changed_.notify_all();
     }
 
+    void Reject(Batch& batch, size_t i, const char* reason) {
+        if (rejects_ == nullptr) return;
+        const LinePlace place = batch.Place(i);
+        batch.rejects.append(inputNames_[place.input]).append("\t").append(std::to_string(place.line));
+        batch.rejects.append("\t").append(reason).append("\t").append(batch.Line(i), batch.Length(i)).append("\n");
+    }
+
     void Work() {
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            changed_.wait(lock, [this] { return started_; });
+        }
         GroupingStats stats;
-        std::vector<char> buffer(std::max<size_t>(bufferBytes_, kMinimumBuffer));
+        ResponseBuffer buffer(options_.bufferBytes);
+        const std::string tooLong = "response longer than --max-response (" + std::to_string(options_.maxResponse) + " bytes)";
         try {
             while (std::unique_ptr<Batch> batch = Read()) {
                 for (size_t i = 0; i < batch->Lines(); ++i) {
-                    const std::string_view response = plugin_.Process(batch->Line(i), buffer);
-                    batch->output.append(response);
+                    const std::optional<std::string_view> response =
+                        plugin_.Process(batch->Line(i), buffer, options_.maxResponse);
+                    if (!response) {
+                        // Every line keeps its place in the output.
+                        batch->output += "{}\n";
+                        stats.AddOversized(batch->Place(i));
+                        Reject(*batch, i, tooLong.c_str());
+                        continue;
+                    }
+                    batch->output.append(*response);
                     batch->output += '\n';
-                    stats.Add(batch->Line(i), buffer.data());
+                    if (const char* reason = stats.Add(batch->Line(i), buffer.Data(), batch->Place(i)))
+                        Reject(*batch, i, reason);
+                    buffer.GiveBack();
                 }
                 Finish(std::move(batch));
             }
@@ -149,27 +165,36 @@ private:
         done_.emplace(batch->sequence, std::move(batch));
         if (writing_) return;  // the worker writing takes this one when its turn comes
         writing_ = true;
-        for (auto it = done_.find(nextWrite_); it != done_.end() && !failure_; it = done_.find(nextWrite_)) {
-            const std::unique_ptr<Batch> next = std::move(it->second);
-            done_.erase(it);
-            lock.unlock();
-            output_.Write(next->output);
-            lock.lock();
-            ++nextWrite_;
-            --inFlight_;
-            recordsWritten_ += next->Lines();
-            bytesWritten_ += next->inputBytes;
-            changed_.notify_all();
+        try {
+            for (auto it = done_.find(nextWrite_); it != done_.end() && !failure_; it = done_.find(nextWrite_)) {
+                const std::unique_ptr<Batch> next = std::move(it->second);
+                done_.erase(it);
+                lock.unlock();
+                output_.Write(next->output);
+                // What an interruption reports as written is then there.
+                if (output_.InPlace()) output_.Flush();
+                if (rejects_ != nullptr) rejects_->Write(next->rejects);
+                lock.lock();
+                ++nextWrite_;
+                --inFlight_;
+                recordsWritten_ += next->Lines();
+                bytesWritten_ += next->inputBytes;
+                changed_.notify_all();
+            }
+        } catch (...) {
+            if (!lock.owns_lock()) lock.lock();
+            writing_ = false;
+            throw;
         }
         writing_ = false;
     }
 
     const Plugin& plugin_;
     InputReader& reader_;
-    Output& output_;
-    const unsigned threads_;
-    const size_t bufferBytes_;
-    const size_t maxInFlight_;
+    OutputFile& output_;
+    OutputFile* rejects_;
+    const GroupOptions& options_;
+    std::vector<std::string> inputNames_;
 
     std::mutex readMutex_;  // the reader, and what it has numbered
     bool inputEnded_ = false;
@@ -177,6 +202,8 @@ private:
 
     std::mutex mutex_;  // everything below
     std::condition_variable changed_;
+    bool started_ = false;
+    size_t maxInFlight_ = 0;
     std::map<uint64_t, std::unique_ptr<Batch>> done_;
     uint64_t nextWrite_ = 0;
     bool writing_ = false;
@@ -192,23 +219,35 @@ private:
 }  // namespace
 
 int RunGroup(const GroupOptions& options) {
+    interruption::Watch();
     const std::string folder = ResolveDataFolder(options.dataFolder);
     InputReader reader(options.inputs);
+    std::vector<std::string> outputs = {options.output};
+    if (!options.rejects.empty()) outputs.push_back(options.rejects);
+    RequireDistinctFiles(reader.Paths(), outputs);
     const Plugin plugin(options.library.empty() ? DefaultPluginPath() : options.library);
     PreparePlugin(plugin, folder);
-    Output output(options.output);
+    OutputFile output(options.output);
+    std::unique_ptr<OutputFile> rejects;
+    if (!options.rejects.empty()) rejects = std::make_unique<OutputFile>(options.rejects);
 
     const unsigned threads = options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
     // Responses shown on the terminal would run into the progress line, and show progress themselves.
     const bool responsesOnTerminal = options.output.empty() && IsTerminal(stdout);
     Progress progress(!options.quiet && IsTerminal(stderr) && !responsesOnTerminal, reader.TotalBytes());
     const auto start = std::chrono::steady_clock::now();
-    Pipeline pipeline(plugin, reader, output, threads, options.bufferBytes);
-    const GroupingStats stats = pipeline.Run(progress);
+    Pipeline pipeline(plugin, reader, output, rejects.get(), options);
+    const GroupingStats stats = pipeline.Run(threads, progress);
     progress.Finish();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (stats.Records() == 0) throw HostError(exit_status::kUsage, "the input holds no requests");
-    stats.Print(stderr, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    return exit_status::kSuccess;
+    if (!options.quiet) stats.Print(stderr, seconds, pipeline.InputNames(), options.maxResponse);
+    if (stats.Requests() == 0 && stats.Oversized() == 0)
+        throw HostError(exit_status::kUsage, "no line of the input is a grouping request (not JSON, or no \"Group\"); first: " +
+                                                 stats.FirstNotRequests(pipeline.InputNames()));
+    output.Commit();
+    if (rejects) rejects->Commit();
+    return stats.Oversized() > 0 ? exit_status::kResponseTooLong : exit_status::kSuccess;
 }
 
 }  // namespace quorvane::host

@@ -2,6 +2,7 @@
 // `quorvane group`: groups request lines through the plug-in on many threads, in input order.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,9 +12,11 @@ struct GroupOptions {
     std::string dataFolder;  // empty: the bundled sample
     std::string library;     // empty: the plug-in beside the executable
     std::string output;      // empty: standard output
+    std::string rejects;     // empty: none; else the file that lists the lines not grouped
     std::vector<std::string> inputs;
     unsigned threads = 0;  // 0: one per core
     size_t bufferBytes = 64 * 1024;
+    uint64_t maxResponse = uint64_t{256} << 20;
     bool quiet = false;
 };
 

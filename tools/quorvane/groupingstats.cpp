@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <vector>
 
 namespace quorvane::host {
 namespace {
@@ -17,28 +16,47 @@ constexpr size_t kMaxDistinct = size_t{1} << 18;
 constexpr size_t kMaxModes = 64;
 constexpr std::string_view kOther = "(others)";
 constexpr size_t kShown = 10;
+// The error HRG of every mode: a record that carries it was not grouped.
+constexpr std::string_view kErrorHrg = "UZ01Z";
+// The one mode whose spell carries the HRG; the others' HRGs are their episodes'.
+constexpr std::string_view kSpellMode = "APC";
 
-// Reads only as far as the top-level "Group" member.
+constexpr const char* kNotJson = "not JSON";
+constexpr const char* kNotObject = "not a JSON object";
+constexpr const char* kNoGroup = "no \"Group\"";
+constexpr const char* kGroupNotText = "\"Group\" not a text";
+
+bool IsGrouped(std::string_view hrg) { return !hrg.empty() && hrg != kErrorHrg; }
+
+// Reads as far as the top-level "Group" member when it is a text, else to the end.
 class GroupScanner : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, GroupScanner> {
 public:
-    std::string group;
+    RequestShape shape;
+    bool rootIsObject = false;
+    bool found = false;
 
     bool Default() { return Value(); }
     bool String(const char* text, rapidjson::SizeType length, bool) {
         if (wanted_ && depth_ == 1) {
-            group.assign(text, length);
+            shape.group.assign(text, length);
+            found = true;
             return false;
         }
         return Value();
     }
     bool Key(const char* text, rapidjson::SizeType length, bool) {
-        wanted_ = depth_ == 1 && std::string_view(text, length) == "Group";
+        wanted_ = depth_ == 1 && !seenGroup_ && std::string_view(text, length) == "Group";
+        if (wanted_) seenGroup_ = true;
         return true;
     }
-    bool StartObject() { return Open(); }
+    bool StartObject() {
+        if (depth_ == 0) rootIsObject = true;
+        return Open();
+    }
     bool EndObject(rapidjson::SizeType) { return Close(); }
     bool StartArray() { return Open(); }
     bool EndArray(rapidjson::SizeType) { return Close(); }
+    bool SawGroup() const { return seenGroup_; }
 
 private:
     bool Value() {
@@ -55,8 +73,9 @@ private:
         return true;
     }
 
-    int depth_ = 0;
+    size_t depth_ = 0;
     bool wanted_ = false;
+    bool seenGroup_ = false;
 };
 
 template <class Tally>
@@ -74,16 +93,42 @@ void PrintTop(std::FILE* out, const char* title, const Tally& tally) {
 
 }  // namespace
 
-std::string RequestGroup(const char* request) {
+RequestShape InspectRequest(const char* request) {
     GroupScanner scanner;
-    // The parser copies texts onto its stack; that stack starts on this one.
+    // The parser copies texts onto its stack; that stack starts on this one. Iterative, so that a
+    // request nested a million levels deep costs no stack.
     alignas(std::max_align_t) char stackBuffer[1024];
     rapidjson::MemoryPoolAllocator<> stackAllocator(stackBuffer, sizeof stackBuffer);
     rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, rapidjson::MemoryPoolAllocator<>> reader(
         &stackAllocator, 256);
     rapidjson::StringStream stream(request);
-    reader.Parse(stream, scanner);
-    return std::move(scanner.group);
+    const rapidjson::ParseResult result = reader.Parse<rapidjson::kParseIterativeFlag>(stream, scanner);
+    if (scanner.found) return std::move(scanner.shape);
+    if (result.IsError()) scanner.shape.problem = kNotJson;
+    else if (!scanner.rootIsObject) scanner.shape.problem = kNotObject;
+    else if (!scanner.SawGroup()) scanner.shape.problem = kNoGroup;
+    else scanner.shape.problem = kGroupNotText;
+    return std::move(scanner.shape);
+}
+
+void GroupingStats::Lines::Add(LinePlace place) {
+    ++count;
+    if (first.size() == kShown && !(place < first.back())) return;
+    first.insert(std::upper_bound(first.begin(), first.end(), place), place);
+    if (first.size() > kShown) first.pop_back();
+}
+
+void GroupingStats::Lines::Merge(const Lines& other) {
+    const uint64_t total = count + other.count;
+    for (const LinePlace& place : other.first) Add(place);
+    count = total;
+}
+
+std::string GroupingStats::Lines::Places(const std::vector<std::string>& inputs) const {
+    std::string text;
+    for (const LinePlace& place : first)
+        text += (text.empty() ? "" : ", ") + inputs[place.input] + ":" + std::to_string(place.line);
+    return text;
 }
 
 void GroupingStats::Count(Tally& tally, std::string_view key, uint64_t times) {
@@ -92,39 +137,65 @@ void GroupingStats::Count(Tally& tally, std::string_view key, uint64_t times) {
     it.value() += times;
 }
 
-void GroupingStats::Add(const char* request, char* response) {
+const char* GroupingStats::Add(const char* request, char* response, LinePlace place) {
     ++records_;
+    const RequestShape shape = InspectRequest(request);
     if (!scanner_.Scan(response) || !scanner_.success) {
-        ++notRequests_;
-        return;
+        notRequests_.Add(place);
+        // The plug-in answers {} to any line whose "Group" the host can read only when the rest is broken.
+        return shape.problem != nullptr ? shape.problem : kNotJson;
     }
-    std::string mode = RequestGroup(request);
+    std::string mode = shape.group;
     if (modes_.size() >= kMaxModes && modes_.count(mode) == 0) mode = kOther;
     ModeCounts& counts = modes_[mode];
-    ++(*scanner_.success ? counts.grouped : counts.ungrouped);
 
-    for (const std::string_view message : scanner_.messages) Count(errors_, message);
-    // The spell's HRG where the mode writes one, else each episode's.
-    if (!scanner_.spellHrg.empty()) {
-        Count(hrgs_, scanner_.spellHrg);
+    bool grouped;
+    if (mode == kSpellMode) {
+        grouped = IsGrouped(scanner_.spellHrg);
+        if (!scanner_.spellHrg.empty()) Count(spellHrgs_, scanner_.spellHrg);
     } else {
-        for (const std::string_view hrg : scanner_.episodeHrgs) Count(hrgs_, hrg);
+        grouped = !scanner_.episodeHrgs.empty();
+        for (const std::string_view hrg : scanner_.episodeHrgs) {
+            grouped = grouped && IsGrouped(hrg);
+            if (!hrg.empty()) Count(episodeHrgs_, hrg);
+        }
     }
+    ++(grouped ? counts.grouped : counts.ungrouped);
+
+    for (const ResponseScanner::Error& error : scanner_.errors) {
+        errorKey_.assign(error.field);
+        if (!errorKey_.empty() && !error.message.empty()) errorKey_ += ' ';
+        errorKey_.append(error.message);
+        Count(errors_, errorKey_);
+    }
+    return nullptr;
+}
+
+void GroupingStats::AddOversized(LinePlace place) {
+    ++records_;
+    oversized_.Add(place);
 }
 
 void GroupingStats::Merge(const GroupingStats& other) {
     records_ += other.records_;
-    notRequests_ += other.notRequests_;
+    notRequests_.Merge(other.notRequests_);
+    oversized_.Merge(other.oversized_);
     for (const auto& [mode, counts] : other.modes_) {
         ModeCounts& mine = modes_[mode];
         mine.grouped += counts.grouped;
         mine.ungrouped += counts.ungrouped;
     }
-    for (const auto& [hrg, count] : other.hrgs_) Count(hrgs_, hrg, count);
-    for (const auto& [message, count] : other.errors_) Count(errors_, message, count);
+    for (const auto& [hrg, count] : other.spellHrgs_) Count(spellHrgs_, hrg, count);
+    for (const auto& [hrg, count] : other.episodeHrgs_) Count(episodeHrgs_, hrg, count);
+    for (const auto& [error, count] : other.errors_) Count(errors_, error, count);
 }
 
-void GroupingStats::Print(std::FILE* out, double seconds) const {
+std::string GroupingStats::FirstNotRequests(const std::vector<std::string>& inputs) const {
+    return notRequests_.Places(inputs);
+}
+
+void GroupingStats::Print(std::FILE* out, double seconds, const std::vector<std::string>& inputs,
+                          uint64_t maxResponse) const {
     const double rate = seconds > 0 ? static_cast<double>(records_) / seconds : 0;
     std::fprintf(out, "%llu records in %.2f s (%.0f records/s)\n", static_cast<unsigned long long>(records_),
                  seconds, rate);
@@ -133,10 +204,15 @@ void GroupingStats::Print(std::FILE* out, double seconds) const {
         std::fprintf(out, "  %-8s %12llu %12llu\n", mode.empty() ? "(none)" : mode.c_str(),
                      static_cast<unsigned long long>(counts.grouped),
                      static_cast<unsigned long long>(counts.ungrouped));
-    if (notRequests_ > 0)
-        std::fprintf(out, "  %llu lines were not a grouping request (not JSON, or no \"Group\"): answered {}\n",
-                     static_cast<unsigned long long>(notRequests_));
-    PrintTop(out, "most frequent HRGs", hrgs_);
+    if (notRequests_.count > 0)
+        std::fprintf(out, "  %llu lines were not a grouping request (not JSON, or no \"Group\"): answered {}\n    first: %s\n",
+                     static_cast<unsigned long long>(notRequests_.count), notRequests_.Places(inputs).c_str());
+    if (oversized_.count > 0)
+        std::fprintf(out, "  %llu lines had a response longer than --max-response (%llu bytes): answered {}\n    first: %s\n",
+                     static_cast<unsigned long long>(oversized_.count), static_cast<unsigned long long>(maxResponse),
+                     oversized_.Places(inputs).c_str());
+    PrintTop(out, "most frequent HRGs of APC spells", spellHrgs_);
+    PrintTop(out, "most frequent HRGs of episodes (the other modes)", episodeHrgs_);
     PrintTop(out, "most frequent errors", errors_);
 }
 

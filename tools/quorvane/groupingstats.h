@@ -1,14 +1,18 @@
 #pragma once
-// What a batch run grouped: records per mode, grouped and ungrouped, HRGs and error messages.
+// What a batch run grouped: records per mode, grouped and ungrouped, the HRGs of APC spells and of
+// the other modes' episodes, errors by field and message, and where the lines lie that were not
+// grouping requests or whose response was too long to take.
 
 #include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <tsl/hopscotch_map.h>
 
+#include "quorvane/inputreader.h"
 #include "quorvane/responsescanner.h"
 #include "refdata/texttable.h"
 
@@ -17,17 +21,33 @@ namespace quorvane::host {
 class GroupingStats {
 public:
     // Counts one record from its request and its response; the response buffer (NUL-terminated) is
-    // parsed in place and left changed.
-    void Add(const char* request, char* response);
+    // parsed in place and left changed. Null when the line was a grouping request, else why not.
+    const char* Add(const char* request, char* response, LinePlace place);
+    // Counts a line whose response was longer than the run takes.
+    void AddOversized(LinePlace place);
     void Merge(const GroupingStats& other);
 
     uint64_t Records() const { return records_; }
-    void Print(std::FILE* out, double seconds) const;
+    // Lines that were grouping requests, grouped or not.
+    uint64_t Requests() const { return records_ - notRequests_.count - oversized_.count; }
+    uint64_t Oversized() const { return oversized_.count; }
+    // `inputs` names the inputs that line places refer to; `maxResponse` is the run's limit.
+    void Print(std::FILE* out, double seconds, const std::vector<std::string>& inputs, uint64_t maxResponse) const;
+    // "in.jsonl:3, in.jsonl:9": the first lines that were no grouping request.
+    std::string FirstNotRequests(const std::vector<std::string>& inputs) const;
 
 private:
     struct ModeCounts {
         uint64_t grouped = 0;
         uint64_t ungrouped = 0;
+    };
+    // A count of lines and the first of them in input order, whatever order the workers saw them in.
+    struct Lines {
+        uint64_t count = 0;
+        std::vector<LinePlace> first;
+        void Add(LinePlace place);
+        void Merge(const Lines& other);
+        std::string Places(const std::vector<std::string>& inputs) const;
     };
     // Open addressing, looked up by a view: national data gives each worker tens of thousands of HRG
     // texts, and the workers' tallies are merged one after another at the end.
@@ -36,14 +56,21 @@ private:
     static void Count(Tally& tally, std::string_view key, uint64_t times = 1);
 
     uint64_t records_ = 0;
-    uint64_t notRequests_ = 0;
+    Lines notRequests_;
+    Lines oversized_;
     std::map<std::string, ModeCounts> modes_;
-    Tally hrgs_;
+    Tally spellHrgs_;    // APC
+    Tally episodeHrgs_;  // the other modes
     Tally errors_;
     ResponseScanner scanner_;  // scratch for Add, kept for its room
+    std::string errorKey_;     // scratch too
 };
 
-// The text of the request's top-level "Group" member; empty when there is none.
-std::string RequestGroup(const char* request);
+// What the host reads of a request: its top-level "Group" text, or why it has none.
+struct RequestShape {
+    std::string group;
+    const char* problem = nullptr;  // "not JSON", "not a JSON object", "no \"Group\"", "\"Group\" not a text"
+};
+RequestShape InspectRequest(const char* request);
 
 }  // namespace quorvane::host

@@ -11,6 +11,8 @@ inline constexpr int kSuccess = 0;
 inline constexpr int kFailure = 1;
 inline constexpr int kUsage = 2;
 inline constexpr int kData = 3;
+// The run completed, but some lines had a response longer than the run takes.
+inline constexpr int kResponseTooLong = 4;
 }  // namespace exit_status
 
 class HostError : public std::runtime_error {

@@ -4,33 +4,71 @@
 
 #include <cstdio>
 #include <exception>
+#include <string>
 
 #include "quorvane/checkcommand.h"
 #include "quorvane/groupcommand.h"
 #include "quorvane/hosterror.h"
 #include "quorvane/packcommands.h"
 #include "quorvane/schemacommand.h"
+#include "quorvane/versioncommand.h"
 
 using namespace quorvane::host;
 
+namespace {
+
+std::string SubcommandNames(const CLI::App& app) {
+    std::string names;
+    for (const CLI::App* command : app.get_subcommands({})) names += (names.empty() ? "" : ", ") + command->get_name();
+    return names;
+}
+
+// The first word of the command line that is no option, when it names no subcommand.
+const char* UnknownSubcommand(const CLI::App& app, int argc, char** argv) {
+    if (argc < 2 || argv[1][0] == '-') return nullptr;
+    for (const CLI::App* command : app.get_subcommands({}))
+        if (command->get_name() == argv[1]) return nullptr;
+    return argv[1];
+}
+
+const CLI::Validator kAtLeastOne(
+    [](const std::string& text) { return text.find_first_not_of("0123456789") == std::string::npos && text.find_first_not_of('0') != std::string::npos ? std::string() : std::string("at least 1"); },
+    "N>=1");
+
+}  // namespace
+
 int main(int argc, char** argv) {
     CLI::App app{"quorvane: groups casemix requests through the Quorvane plug-in and looks after its reference data"};
-    app.require_subcommand(1);
+    app.require_subcommand(0, 1);
+    bool showVersion = false;
+    app.add_flag("--version", showVersion, "the host's version and the plug-in's");
+    app.failure_message([](const CLI::App*, const CLI::Error& error) {
+        return "quorvane: " + std::string(error.what()) + " (--help says more)\n";
+    });
 
     const char* dataHelp = "reference data folder (default: the bundled sample data)";
     const char* libraryHelp = "the plug-in to load (default: the one beside the build output)";
-    const char* keyHelp = "file whose first line is the key (default: the configured key)";
+    const char* keyHelp = "file whose first line is the data-file key (default: the quorvane.ini beside the plug-in, "
+                          "else the key the plug-in was built with)";
 
     GroupOptions group;
     CLI::App* groupCommand = app.add_subcommand("group", "group JSON requests, one per line, into one response per line");
     groupCommand->add_option("--data", group.dataFolder, dataHelp);
     groupCommand->add_option("--library", group.library, libraryHelp);
-    groupCommand->add_option("--threads", group.threads, "worker threads (default: one per core)")->check(CLI::PositiveNumber);
+    groupCommand->add_option("--threads", group.threads, "worker threads (default: one per core)")->check(kAtLeastOne);
     groupCommand->add_option("-o,--output", group.output, "response file (default: standard output)");
+    groupCommand->add_option("--rejects", group.rejects,
+                             "file listing every line not grouped: input, line number, reason and the line, tab-separated");
     groupCommand->add_option("--buffer", group.bufferBytes, "first size of each response buffer in bytes; it grows as needed")
         ->check(CLI::Range(static_cast<size_t>(256), static_cast<size_t>(1) << 30));
-    groupCommand->add_flag("-q,--quiet", group.quiet, "no progress line");
+    groupCommand->add_option("--max-response", group.maxResponse,
+                             "longest response taken, in bytes (default: 256 MiB); a longer one is answered {} and reported")
+        ->check(CLI::Range(static_cast<uint64_t>(2), static_cast<uint64_t>(INT32_MAX - 1)));
+    groupCommand->add_flag("-q,--quiet", group.quiet, "no progress line and no summary; errors still go to standard error");
     groupCommand->add_option("INPUT", group.inputs, "request files; none or - for standard input");
+    groupCommand->footer("Examples:\n"
+                         "  quorvane group data/sample/requests.jsonl -o responses.jsonl\n"
+                         "  zcat requests.jsonl.gz | quorvane group --data my-data/ --rejects rejects.tsv > responses.jsonl");
 
     std::string schemaData;
     std::string schemaLibrary;
@@ -39,34 +77,48 @@ int main(int argc, char** argv) {
     schemaCommand->add_option("--data", schemaData, dataHelp);
     schemaCommand->add_option("--library", schemaLibrary, libraryHelp);
     schemaCommand->add_flag("--pretty", pretty, "indent the JSON");
+    schemaCommand->footer("Example:\n  quorvane schema --pretty > schema.json");
 
-    // pack and unpack: a source folder, a destination folder and an optional key file.
-    struct FolderCopy {
-        std::string from;
-        std::string to;
-        std::string keyFile;
-    };
-    auto addCopyCommand = [&](const char* name, const char* help, FolderCopy& copy, const char* fromName,
-                              const char* fromHelp, const char* toName, const char* toHelp) {
+    // pack and unpack: a source folder, a destination folder, and where the key comes from.
+    auto addCopyCommand = [&](const char* name, const char* help, CopyOptions& copy, const char* fromName,
+                              const char* fromHelp, const char* toName, const char* toHelp, const char* example) {
         CLI::App* command = app.add_subcommand(name, help);
         command->add_option(fromName, copy.from, fromHelp)->required();
         command->add_option(toName, copy.to, toHelp)->required();
         command->add_option("--key-file", copy.keyFile, keyHelp);
+        command->add_option("--library", copy.library, "the plug-in whose quorvane.ini gives the key (default: the one beside the build output)");
+        command->footer(example);
         return command;
     };
-    FolderCopy pack;
+    CopyOptions pack;
     CLI::App* packCommand = addCopyCommand("pack", "encipher the six plain reference files of a folder", pack,
                                            "PLAIN_DIR", "folder of the plain .csv files", "OUT_DIR",
-                                           "folder for the .csv.enc files");
-    FolderCopy unpack;
+                                           "folder for the .csv.enc files",
+                                           "Examples:\n  quorvane pack my-classification/ my-classification-enc/\n"
+                                           "  quorvane pack --key-file site.key my-classification/ site-enc/");
+    CopyOptions unpack;
     CLI::App* unpackCommand = addCopyCommand("unpack", "decipher the six reference files of a folder", unpack, "DIR",
                                              "folder of the .csv.enc files", "OUT_PLAIN_DIR",
-                                             "folder for the plain .csv files");
+                                             "folder for the plain .csv files",
+                                             "Example:\n  quorvane unpack build/data/sample/ sample-plain/");
 
-    std::string checkData;
+    CheckOptions check;
     CLI::App* checkCommand = app.add_subcommand("check", "report what a reference data folder holds and what each mode lacks");
-    checkCommand->add_option("--data", checkData, dataHelp);
+    checkCommand->add_option("--data", check.dataFolder, dataHelp);
+    checkCommand->add_option("--library", check.library, libraryHelp);
+    checkCommand->add_option("--key-file", check.keyFile, keyHelp);
+    checkCommand->footer("Examples:\n  quorvane check\n  quorvane check --data my-classification-enc/");
 
+    std::string versionLibrary;
+    CLI::App* versionCommand = app.add_subcommand("version", "print the host's version and the plug-in's");
+    versionCommand->add_option("--library", versionLibrary, libraryHelp);
+    versionCommand->footer("Example:\n  quorvane version --library build/libquorvane.so");
+
+    if (const char* unknown = UnknownSubcommand(app, argc, argv)) {
+        std::fprintf(stderr, "quorvane: unknown subcommand '%s'; the subcommands are %s\n", unknown,
+                     SubcommandNames(app).c_str());
+        return exit_status::kUsage;
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
@@ -74,11 +126,12 @@ int main(int argc, char** argv) {
     }
 
     try {
+        if (showVersion || versionCommand->parsed()) return RunVersion(versionLibrary);
         if (groupCommand->parsed()) return RunGroup(group);
         if (schemaCommand->parsed()) return RunSchema(schemaData, schemaLibrary, pretty);
-        if (packCommand->parsed()) return RunPack(pack.from, pack.to, pack.keyFile);
-        if (unpackCommand->parsed()) return RunUnpack(unpack.from, unpack.to, unpack.keyFile);
-        if (checkCommand->parsed()) return RunCheck(checkData);
+        if (packCommand->parsed()) return RunPack(pack);
+        if (unpackCommand->parsed()) return RunUnpack(unpack);
+        if (checkCommand->parsed()) return RunCheck(check);
     } catch (const HostError& error) {
         std::fprintf(stderr, "quorvane: %s\n", error.what());
         return error.Status();
@@ -86,5 +139,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quorvane: %s\n", error.what());
         return exit_status::kFailure;
     }
+    std::fprintf(stderr, "quorvane: a subcommand is needed: %s (--help says more)\n", SubcommandNames(app).c_str());
     return exit_status::kUsage;
 }

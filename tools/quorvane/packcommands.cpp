@@ -4,12 +4,16 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "quorvane/datafolder.h"
+#include "quorvane/datakey.h"
 #include "quorvane/hosterror.h"
-#include "refdata/datafilekey.h"
+#include "quorvane/interruption.h"
+#include "quorvane/outputfile.h"
+#include "quorvane/plugin.h"
 #include "refdata/encipher.h"
 
 namespace quorvane::host {
@@ -23,11 +27,10 @@ std::string ReadWhole(const std::string& path) {
     return text;
 }
 
-void WriteWhole(const std::string& path, std::string_view text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out) throw HostError(exit_status::kFailure, "cannot write " + path);
+// Plain files saved on Windows start with a byte order mark, which is no part of the first field.
+std::string WithoutByteOrderMark(std::string text) {
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+    return text;
 }
 
 void MakeFolder(const std::string& folder) {
@@ -54,36 +57,49 @@ bool LooksLikeText(std::string_view text) {
     return true;
 }
 
-}  // namespace
-
-std::string ResolveKey(const std::string& keyFile) {
-    if (keyFile.empty()) return DataFileKey();
-    std::string text = ReadWhole(keyFile);
-    std::string key = text.substr(0, text.find('\n'));
-    if (!key.empty() && key.back() == '\r') key.pop_back();
-    constexpr std::string_view kPrefix = "DataFileKey=";
-    if (key.compare(0, kPrefix.size(), kPrefix) == 0) key.erase(0, kPrefix.size());
-    if (key.empty()) throw HostError(exit_status::kUsage, "the key file " + keyFile + " holds no key");
-    return key;
+std::string KeyOf(const CopyOptions& options) {
+    return DataKey(options.keyFile, options.library.empty() ? DefaultPluginPath() : options.library);
 }
 
-int RunPack(const std::string& plainFolder, const std::string& outFolder, const std::string& keyFile) {
-    const std::string from = FolderText(plainFolder);
-    const std::string to = FolderText(outFolder);
-    RequireFiles(from, "");
-    const std::string key = ResolveKey(keyFile);
+// Writes the six texts under temporary names, then puts all of them in place.
+void WriteAll(const std::string& to, const std::vector<std::string>& names, const std::vector<std::string>& texts) {
     MakeFolder(to);
-    for (const char* name : kDataFiles)
-        WriteWhole(to + name + kEncipheredSuffix, EncipherDataFile(ReadWhole(from + name), key));
+    std::vector<std::unique_ptr<OutputFile>> files;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (interruption::Status() != 0)
+            interruption::Stop(std::to_string(i) + " of " + std::to_string(names.size()) +
+                               " files had been written; nothing in " + to + " was changed");
+        files.push_back(std::make_unique<OutputFile>(to + names[i]));
+        files.back()->Write(texts[i]);
+        files.back()->Flush();
+    }
+    for (const auto& file : files) file->Commit();
+}
+
+}  // namespace
+
+int RunPack(const CopyOptions& options) {
+    interruption::Watch();
+    const std::string from = FolderText(options.from);
+    const std::string to = FolderText(options.to);
+    RequireFiles(from, "");
+    const std::string key = KeyOf(options);
+    std::vector<std::string> names, texts;
+    for (const char* name : kDataFiles) {
+        names.push_back(std::string(name) + kEncipheredSuffix);
+        texts.push_back(EncipherDataFile(WithoutByteOrderMark(ReadWhole(from + name)), key));
+    }
+    WriteAll(to, names, texts);
     return exit_status::kSuccess;
 }
 
-int RunUnpack(const std::string& folder, const std::string& outPlainFolder, const std::string& keyFile) {
-    const std::string from = FolderText(folder);
-    const std::string to = FolderText(outPlainFolder);
+int RunUnpack(const CopyOptions& options) {
+    interruption::Watch();
+    const std::string from = FolderText(options.from);
+    const std::string to = FolderText(options.to);
     RequireFiles(from, kEncipheredSuffix);
-    const std::string key = ResolveKey(keyFile);
-    std::vector<std::string> plains;
+    const std::string key = KeyOf(options);
+    std::vector<std::string> names, texts;
     for (const char* name : kDataFiles) {
         const std::string file = std::string(name) + kEncipheredSuffix;
         std::string plain = DecipherDataFile(ReadWhole(from + file), key);
@@ -91,10 +107,10 @@ int RunUnpack(const std::string& folder, const std::string& outPlainFolder, cons
         plain.erase(plain.find_last_not_of('\0') + 1);
         if (!LooksLikeText(plain))
             throw HostError(exit_status::kData, from + file + " does not decipher to text with this key: it is enciphered with another key");
-        plains.push_back(std::move(plain));
+        names.push_back(name);
+        texts.push_back(std::move(plain));
     }
-    MakeFolder(to);
-    for (size_t i = 0; i < kDataFiles.size(); ++i) WriteWhole(to + kDataFiles[i], plains[i]);
+    WriteAll(to, names, texts);
     return exit_status::kSuccess;
 }
 

@@ -1,16 +1,21 @@
 #pragma once
 // `quorvane pack` and `quorvane unpack`: the six reference files between plain CSV and their
-// enciphered form, with the configured key or one read from a file (never from the command line).
+// enciphered form, with the key of the key rule (datakey.h); a key is never taken from the command line.
+// The six files are put in place together, after all of them were written.
 
 #include <string>
 
 namespace quorvane::host {
 
-// Both return the exit status and throw HostError with the message of a failure.
-int RunPack(const std::string& plainFolder, const std::string& outFolder, const std::string& keyFile);
-int RunUnpack(const std::string& folder, const std::string& outPlainFolder, const std::string& keyFile);
+struct CopyOptions {
+    std::string from;
+    std::string to;
+    std::string keyFile;
+    std::string library;  // whose quorvane.ini holds the key; empty: the default plug-in
+};
 
-// The configured key, or the first line of `keyFile` (a leading "DataFileKey=" is dropped).
-std::string ResolveKey(const std::string& keyFile);
+// Both return the exit status and throw HostError with the message of a failure.
+int RunPack(const CopyOptions& options);
+int RunUnpack(const CopyOptions& options);
 
 }  // namespace quorvane::host

@@ -1,9 +1,14 @@
 #include "quorvane/platform.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <csignal>
+#include <cstring>
 
 namespace quorvane::host {
 namespace {
@@ -20,6 +25,15 @@ public:
 private:
     void* handle_;
 };
+
+std::optional<FileIdentity> Identity(int result, const struct stat& info) {
+    if (result != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    return FileIdentity{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+}
+
+std::atomic<int>* interruptStatus = nullptr;
+
+void OnSignal(int signal) { interruptStatus->store(128 + signal); }
 
 }  // namespace
 
@@ -48,5 +62,69 @@ std::string ExecutableDirectory() {
 char PathSeparator() { return '/'; }
 
 bool IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) != 0; }
+
+std::optional<FileIdentity> RegularFileIdentity(const std::string& path) {
+    struct stat info {};
+    return Identity(stat(path.c_str(), &info), info);
+}
+
+std::optional<FileIdentity> RegularFileIdentity(std::FILE* stream) {
+    struct stat info {};
+    return Identity(fstat(fileno(stream), &info), info);
+}
+
+std::FILE* CreateFileBeside(const std::string& target, std::string& path, std::string& error) {
+    const size_t slash = target.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    // Hidden, and named after its target, so a leftover of a killed run is recognised.
+    std::string pattern = folder + "." + name + ".partial-XXXXXX";
+    const int fd = mkstemp(pattern.data());
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return nullptr;
+    }
+    struct stat existing {};
+    mode_t mode;
+    if (stat(target.c_str(), &existing) == 0) {
+        mode = existing.st_mode & 07777;
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    fchmod(fd, mode);
+    std::FILE* stream = fdopen(fd, "wb");
+    if (stream == nullptr) {
+        error = std::strerror(errno);
+        close(fd);
+        unlink(pattern.c_str());
+        return nullptr;
+    }
+    path = pattern;
+    return stream;
+}
+
+bool SyncToDisk(std::FILE* stream) { return fsync(fileno(stream)) == 0; }
+
+bool MoveIntoPlace(const std::string& from, const std::string& to, std::string& error) {
+    if (std::rename(from.c_str(), to.c_str()) == 0) return true;
+    error = std::strerror(errno);
+    return false;
+}
+
+void RemoveFile(const char* path) { unlink(path); }
+
+void WatchInterrupts(std::atomic<int>* status) {
+    interruptStatus = status;
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    action.sa_flags = SA_RESTART;  // a blocked read goes on; the run notices the status by itself
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+void ExitNow(int status) { _exit(status); }
 
 }  // namespace quorvane::host

@@ -1,5 +1,7 @@
 #include "quorvane/plugin.h"
 
+#include <cstring>
+
 #include "quorvane/datafolder.h"
 #include "quorvane/hosterror.h"
 
@@ -13,17 +15,57 @@ F Resolve(const DynamicLibrary& library, const std::string& path, const char* na
     return reinterpret_cast<F>(address);
 }
 
-// Grows `buffer` to hold `length` bytes and its terminator; false when the length is not usable.
-bool FitBuffer(std::vector<char>& buffer, int32_t length) {
-    if (length <= 0) return false;
-    const uint64_t needed = static_cast<uint64_t>(length) + 1;
-    if (buffer.size() < needed) buffer.resize(needed);
-    return true;
+// Past this, a buffer that grew for one response goes back to its first size after it.
+constexpr uint64_t kKeptBytes = uint64_t{1} << 20;
+
+// The text `result` describes, when the buffer holds it whole: its NUL is the result-th byte and
+// the first one. A result past the 32-bit range wraps, and a wrapped one fails this.
+std::optional<std::string_view> WholeText(const char* buffer, int32_t result) {
+    const size_t length = static_cast<size_t>(result) - 1;
+    if (std::memchr(buffer, '\0', static_cast<size_t>(result)) != buffer + length) return std::nullopt;
+    return std::string_view(buffer, length);
+}
+
+// Calls `write(buffer, capacity)` with room enough for what it reports, up to `longest` bytes.
+template <typename Write>
+std::optional<std::string_view> Fill(Write write, ResponseBuffer& buffer, uint64_t longest) {
+    if (longest > kLongestDescribable) longest = kLongestDescribable;
+    buffer.Reserve(kMinimumBuffer);
+    for (;;) {
+        const int32_t result = write(buffer.Data(), buffer.Capacity());
+        // A result below the capacity is the text plus its terminator. At or above it the text may
+        // have been cut (the two cases cannot be told apart at equality), so ask again with room.
+        if (result > 0 && static_cast<uint64_t>(result) < buffer.Capacity()) {
+            const std::optional<std::string_view> text = WholeText(buffer.Data(), result);
+            if (text && text->size() <= longest) return text;
+            break;
+        }
+        // Not positive: past 2 GiB, where the 32-bit result turns negative or wraps to 0.
+        if (result <= 0 || static_cast<uint64_t>(result) - 1 > longest) break;
+        buffer.Reserve(static_cast<uint64_t>(result) + 1);
+    }
+    buffer.GiveBack();
+    return std::nullopt;
 }
 
 }  // namespace
 
-Plugin::Plugin(const std::string& libraryPath) {
+void ResponseBuffer::Reserve(uint64_t bytes) {
+    if (data_ && capacity_ >= bytes) return;
+    const uint64_t size = bytes < first_ ? first_ : bytes;
+    data_.reset();  // the old room goes before the new is taken
+    data_.reset(new char[size]);
+    capacity_ = size;
+}
+
+void ResponseBuffer::GiveBack() {
+    if (capacity_ > first_ && capacity_ > kKeptBytes) {
+        data_.reset();
+        capacity_ = 0;
+    }
+}
+
+Plugin::Plugin(const std::string& libraryPath) : path_(libraryPath) {
     std::string error;
     library_ = OpenDynamicLibrary(libraryPath, error);
     if (!library_) throw HostError(exit_status::kUsage, "cannot load the plug-in " + libraryPath + ": " + error);
@@ -34,26 +76,25 @@ Plugin::Plugin(const std::string& libraryPath) {
 
 bool Plugin::Prepare(const std::string& dataFolder) const { return prepare_(dataFolder.c_str()); }
 
-std::string_view Plugin::Process(const char* request, std::vector<char>& buffer) const {
-    if (buffer.size() < kMinimumBuffer) buffer.resize(kMinimumBuffer);
-    for (;;) {
-        const int32_t result = process_(0, request, buffer.data(), buffer.size());
-        // A result below the capacity is the text plus its terminator. At or above it the text may
-        // have been cut (the two cases cannot be told apart at equality), so ask again with room.
-        if (result > 0 && static_cast<uint64_t>(result) < buffer.size())
-            return std::string_view(buffer.data(), static_cast<size_t>(result) - 1);
-        if (!FitBuffer(buffer, result)) throw HostError(exit_status::kFailure, "the plug-in returned no response");
-    }
+std::optional<std::string_view> Plugin::Process(const char* request, ResponseBuffer& buffer, uint64_t maxBytes) const {
+    return Fill([&](char* data, uint64_t capacity) { return process_(0, request, data, capacity); }, buffer, maxBytes);
 }
 
 std::string Plugin::Schema() const {
-    std::vector<char> buffer(kMinimumBuffer);
-    for (;;) {
-        const int32_t result = schema_(buffer.data(), buffer.size());
-        if (result > 0 && static_cast<uint64_t>(result) < buffer.size())
-            return std::string(buffer.data(), static_cast<size_t>(result) - 1);
-        if (!FitBuffer(buffer, result)) throw HostError(exit_status::kFailure, "the plug-in returned no schema");
-    }
+    ResponseBuffer buffer(kMinimumBuffer);
+    const std::optional<std::string_view> schema =
+        Fill([&](char* data, uint64_t capacity) { return schema_(data, capacity); }, buffer, kLongestDescribable);
+    if (!schema) throw HostError(exit_status::kFailure, "the plug-in returned no schema");
+    return std::string(*schema);
+}
+
+std::string Plugin::Version() const {
+    const auto name = Resolve<TextFunction>(*library_, path_, "CS_PluginName");
+    const auto major = Resolve<NumberFunction>(*library_, path_, "CS_VersionMjr");
+    const auto minor = Resolve<NumberFunction>(*library_, path_, "CS_VersionMnr");
+    const char* text = name();
+    return std::string(text != nullptr ? text : "(no name)") + " " + std::to_string(major()) + "." +
+           std::to_string(minor());
 }
 
 std::string DefaultPluginPath() {
@@ -68,7 +109,7 @@ void PreparePlugin(const Plugin& plugin, const std::string& folder) {
     if (!missing.empty()) {
         std::string list;
         for (const std::string& file : missing) list += (list.empty() ? "" : ", ") + file;
-        throw HostError(exit_status::kData, "the reference data folder " + folder + " lacks " + list);
+        throw HostError(exit_status::kData, "the reference data folder " + folder + " lacks " + list + UnpackedHint(folder));
     }
     bool prepared = false;
     try {

@@ -12,7 +12,8 @@ namespace {
 enum class Context : uint8_t { Ignored, Root, Errors, Error, Episodes, Episode };
 // What the next value is to the summary.
 enum class Role : uint8_t {
-    None, Success, SpellHrg, RootErrors, Episodes, Message, EpisodeErrors, EpisodeHrg, ErrorElement, EpisodeElement
+    None, Success, SpellHrg, RootErrors, Episodes, Field, Message, EpisodeErrors, EpisodeHrg, ErrorElement,
+    EpisodeElement
 };
 
 struct Frame {
@@ -20,6 +21,7 @@ struct Frame {
     Role pending = Role::None;  // in an object: what the value after the current key is
     uint16_t seen = 0;          // in an object: the roles of the names met so far, as bits
     std::string_view text;      // an error's message or an episode's HRG
+    std::string_view field;     // an error's field
 };
 
 Role RoleOfName(Context context, std::string_view name) {
@@ -31,6 +33,7 @@ Role RoleOfName(Context context, std::string_view name) {
             if (name == "Episodes") return Role::Episodes;
             return Role::None;
         case Context::Error:
+            if (name == "Field") return Role::Field;
             return name == "Message" ? Role::Message : Role::None;
         case Context::Episode:
             if (name == "HRG") return Role::EpisodeHrg;
@@ -83,8 +86,8 @@ public:
     }
     bool EndObject(rapidjson::SizeType) {
         if (const Frame* frame = Top()) {
-            if (frame->context == Context::Error) out_.messages.push_back(frame->text);
-            if (frame->context == Context::Episode && !frame->text.empty()) out_.episodeHrgs.push_back(frame->text);
+            if (frame->context == Context::Error) out_.errors.push_back({frame->field, frame->text});
+            if (frame->context == Context::Episode) out_.episodeHrgs.push_back(frame->text);
         }
         --depth_;
         return true;
@@ -120,7 +123,7 @@ private:
 
     // An error element that is not an object still counts, with no message.
     void NotAnObject(Role role) {
-        if (role == Role::ErrorElement) out_.messages.emplace_back();
+        if (role == Role::ErrorElement) out_.errors.emplace_back();
     }
 
     // `text` is empty for a value that is not a text.
@@ -130,6 +133,7 @@ private:
         if (role == Role::Success) out_.success = flag;
         if (role == Role::SpellHrg) out_.spellHrg = text;
         if (role == Role::Message || role == Role::EpisodeHrg) Top()->text = text;
+        if (role == Role::Field) Top()->field = text;
     }
 
     bool Open(Context context) {
@@ -151,7 +155,7 @@ private:
 bool ResponseScanner::Scan(char* response) {
     success.reset();
     spellHrg = {};
-    messages.clear();
+    errors.clear();
     episodeHrgs.clear();
     Handler handler(*this);
     rapidjson::Reader reader;

@@ -17,10 +17,14 @@ public:
     std::optional<bool> success;
     // The root's "HRG" when it is a text.
     std::string_view spellHrg;
-    // The "Message" of every element of the root's and each episode's "Errors" array; empty for an
-    // element without one.
-    std::vector<std::string_view> messages;
-    // Each element of the root's "Episodes" array: its "HRG" when that is a text and not empty.
+    // Every element of the root's and each episode's "Errors" array: its "Field" and "Message"
+    // texts, empty where it has none.
+    struct Error {
+        std::string_view field;
+        std::string_view message;
+    };
+    std::vector<Error> errors;
+    // Each object of the root's "Episodes" array: its "HRG" when that is a text, else empty.
     std::vector<std::string_view> episodeHrgs;
 };
 

@@ -1,0 +1,22 @@
+#pragma once
+// Ctrl-C and termination: the run stops where it is, every output not yet in place is removed, standard
+// error says what had been written, and the exit status is 130 (SIGINT) or 143 (SIGTERM).
+// Thread-safe; the temporaries are registered by OutputFile.
+
+#include <string>
+
+namespace quorvane::host::interruption {
+
+// Installs the handlers; a command calls it before it makes its first output.
+void Watch();
+// 0 until an interruption arrives, then its exit status.
+int Status();
+
+void AddTemporary(const std::string& path);
+void DropTemporary(const std::string& path);
+
+// Call when Status() is not 0: removes every registered temporary, prints
+// "quorvane: interrupted: <account>" and ends the process with Status().
+[[noreturn]] void Stop(const std::string& account);
+
+}  // namespace quorvane::host::interruption
