@@ -228,8 +228,9 @@ private:
 
     void AdultCritical(long r) {
         StartSingle("ACC", r);
-        // "90" is a unit function the classification rejects; it stays rare.
-        line_.Item("ACC_CCUF", rng_.Percent(2) ? Among("ACC_CCUF", {"90"}) : Among("ACC_CCUF", {"01", "02", "03"}));
+        // "90" is a unit function the classification rejects; it stays rare. The others are those its
+        // ACC1 table gives an HRG ("03" is valid, but has no row there).
+        line_.Item("ACC_CCUF", rng_.Percent(2) ? Among("ACC_CCUF", {"90"}) : Among("ACC_CCUF", {"01", "02"}));
         const long start = 19000 + rng_.Between(0, 1500);
         const int length = Skewed(20);
         line_.Item("CC_Start_Date", DateText(start));

@@ -1,5 +1,6 @@
 #include "quorvane/outputfile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -96,8 +97,18 @@ void RequireDistinctFiles(const std::vector<std::string>& inputs, const std::vec
         const std::optional<FileIdentity> identity = input == "-" ? RegularFileIdentity(stdin) : RegularFileIdentity(input);
         if (identity) seen.push_back({input == "-" ? "standard input" : input, *identity});
     }
+    std::vector<std::string> outputPaths;
     for (const std::string& output : outputs) {
         const bool standard = IsStandardStream(output);
+        // Files not made yet have no identity: two of them are one when their paths are.
+        if (!standard) {
+            std::error_code error;
+            std::string path = std::filesystem::weakly_canonical(output, error).string();
+            if (error) path = output;
+            if (std::find(outputPaths.begin(), outputPaths.end(), path) != outputPaths.end())
+                throw HostError(exit_status::kUsage, output + " is the same file as " + output + ": it would be written twice");
+            outputPaths.push_back(path);
+        }
         const std::optional<FileIdentity> identity = standard ? RegularFileIdentity(stdout) : RegularFileIdentity(output);
         if (!identity) continue;
         const std::string name = standard ? "standard output" : output;

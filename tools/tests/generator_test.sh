@@ -33,7 +33,7 @@ for kind in DataItemInList NestedDataItemInList DGVPInList NestedDGVPInList True
 done
 
 "$quorvane" check --data "$work/a/" >"$work/check" 2>&1 || { fail "check"; cat "$work/check"; }
-"$quorvane" group --data "$work/a/" -q -o "$work/out.jsonl" "$work/a.jsonl" 2>"$work/stats" || fail "group"
+"$quorvane" group --data "$work/a/" -o "$work/out.jsonl" "$work/a.jsonl" 2>"$work/stats" || fail "group"
 grep -q "not a grouping request" "$work/stats" && fail "malformed requests"
 # Every mode takes part, and nearly all of its requests group.
 for mode in APC NAC EM ACC PCC NCC NRD; do

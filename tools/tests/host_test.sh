@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# One end-to-end case of the quorvane host: host_test.sh CASE QUORVANE PLAIN_SAMPLE_DIR SAMPLE_DIR
+# One end-to-end case of the quorvane host:
+#   host_test.sh CASE QUORVANE PLAIN_SAMPLE_DIR SAMPLE_DIR FAKE_PLUGIN
 set -uo pipefail
 
 case_name=$1
 quorvane=$2
 plain=$3
 sample=$4
+fake=$5
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -17,6 +19,14 @@ expect_status() {  # expected actual what
 expect_in() {  # file text what
   grep -qF -- "$2" "$1" || { fail "$3: '$2' not found in:"; sed 's/^/    /' "$1" | head -40; }
 }
+expect_same() {  # expected-file actual-file what
+  cmp -s "$1" "$2" || { fail "$3:"; diff "$1" "$2" | head -40 | sed 's/^/    /'; }
+}
+# The files of a folder other than those named, so a leftover temporary shows.
+others_in() {  # folder name...
+  local folder=$1; shift
+  (cd "$folder" && ls -A | grep -vxF "$(printf '%s\n' "$@")")
+}
 
 # The response line for the request whose spell "Id" is $1.
 response_of() {
@@ -27,7 +37,7 @@ response_of() {
 
 case $case_name in
 sample_routes)
-  "$quorvane" group -q -o "$work/out.jsonl" "$plain/requests.jsonl" 2>"$work/err"
+  "$quorvane" group -o "$work/out.jsonl" "$plain/requests.jsonl" 2>"$work/err"
   expect_status 0 $? "group the sample"
   [ "$(wc -l <"$work/out.jsonl")" = "$(wc -l <"$plain/requests.jsonl")" ] || fail "one response per request"
   # request Id | text its response must hold
@@ -88,7 +98,28 @@ NRD-UZ14|"HRG":"UZ01Z"
 NRD-UZ14|UZ14 - Renal (NRD) Error
 TABLE
   expect_in "$work/err" "32 records" "summary count"
-  expect_in "$work/err" "most frequent HRGs" "summary HRGs"
+  # Grouped: the spell's HRG for APC, every episode's for the others, never the error HRG UZ01Z.
+  # mode | grouped | ungrouped
+  while IFS='|' read -r mode grouped ungrouped; do
+    expect_in "$work/err" "$(printf '  %-8s %12s %12s' "$mode" "$grouped" "$ungrouped")" "summary row $mode"
+  done <<'TABLE'
+ACC|2|1
+APC|8|3
+EM|3|1
+NAC|5|1
+NCC|1|1
+NRD|2|1
+PCC|2|1
+TABLE
+  # Spells counted for APC, episodes for the others, each under its own heading.
+  sed -n '/^most frequent HRGs of APC spells:/,/^most/p' "$work/err" >"$work/spells"
+  expect_in "$work/spells" "           3  UZ01Z" "APC spells in error"
+  expect_in "$work/spells" "           2  ED28A" "APC spell HRGs"
+  sed -n '/^most frequent HRGs of episodes (the other modes):/,/^most frequent errors/p' "$work/err" >"$work/episodes"
+  expect_in "$work/episodes" "          90  XB06Z" "PCC's daily episodes"
+  grep -q "ED28A" "$work/episodes" && fail "an APC HRG among the episodes"
+  expect_in "$work/err" "           1  CCAC UZ21 - CCAC Inappropriate for NCC" "errors by field and message"
+  expect_in "$work/err" "           1  FIRSTATT is blank" "a blank field by name"
   ;;
 
 order_across_threads)
@@ -123,15 +154,33 @@ large_responses)
   ;;
 
 bad_lines)
-  { echo 'not json'; echo; head -1 "$plain/requests.jsonl"; echo '{"Group":"APC"'; } >"$work/in.jsonl"
-  "$quorvane" group -q -o "$work/out.jsonl" "$work/in.jsonl" 2>"$work/err"
+  { echo 'not json'; echo; head -1 "$plain/requests.jsonl"; echo '{"Group":"APC"'; echo '[1]';
+    echo '{"Spell":{}}'; echo '{"Group":1,"Spell":{}}'; } >"$work/in.jsonl"
+  printf '%s\n' '{"Spell":{}}' "$(sed -n 2p "$plain/requests.jsonl")" >"$work/second.jsonl"
+  "$quorvane" group -o "$work/out.jsonl" --rejects "$work/rejects.tsv" "$work/in.jsonl" "$work/second.jsonl" 2>"$work/err"
   expect_status 0 $? "group with bad lines"
-  [ "$(wc -l <"$work/out.jsonl")" = 4 ] || fail "one response per line"
-  [ "$(sed -n 1p "$work/out.jsonl")" = '{}' ] || fail "a line that is not JSON gets {}"
-  [ "$(sed -n 2p "$work/out.jsonl")" = '{}' ] || fail "an empty line gets {}"
-  [ "$(sed -n 4p "$work/out.jsonl")" = '{}' ] || fail "a cut request gets {}"
+  [ "$(wc -l <"$work/out.jsonl")" = 9 ] || fail "one response per line"
+  [ "$(grep -c '^{}$' "$work/out.jsonl")" = 7 ] || fail "every line that is no request gets {}"
   expect_in "$work/out.jsonl" '"HRG":"EB10Z"' "the good line is grouped"
-  expect_in "$work/err" "3 lines were not a grouping request" "summary of bad lines"
+  expect_in "$work/err" "7 lines were not a grouping request" "summary of bad lines"
+  expect_in "$work/err" "first: $work/in.jsonl:1, $work/in.jsonl:2, $work/in.jsonl:4, $work/in.jsonl:5, $work/in.jsonl:6, $work/in.jsonl:7, $work/second.jsonl:1" "the lines named"
+  # input, line, reason, the line as it was
+  printf '%s\t%s\t%s\t%s\n' \
+    "$work/in.jsonl" 1 'not JSON' 'not json' \
+    "$work/in.jsonl" 2 'not JSON' '' \
+    "$work/in.jsonl" 4 'not JSON' '{"Group":"APC"' \
+    "$work/in.jsonl" 5 'not a JSON object' '[1]' \
+    "$work/in.jsonl" 6 'no "Group"' '{"Spell":{}}' \
+    "$work/in.jsonl" 7 '"Group" not a text' '{"Group":1,"Spell":{}}' \
+    "$work/second.jsonl" 1 'no "Group"' '{"Spell":{}}' >"$work/expected.tsv"
+  expect_same "$work/expected.tsv" "$work/rejects.tsv" "the rejects file"
+  # No line a request at all: status 2, the lines named, no output left.
+  head -2 "$work/in.jsonl" >"$work/none.jsonl"
+  "$quorvane" group -q -o "$work/none.out" --rejects "$work/none.tsv" "$work/none.jsonl" 2>"$work/err"
+  expect_status 2 $? "no line a request"
+  expect_in "$work/err" "quorvane: no line of the input is a grouping request (not JSON, or no \"Group\"); first: $work/none.jsonl:1, $work/none.jsonl:2" "the message"
+  [ -e "$work/none.out" ] || [ -e "$work/none.tsv" ] && fail "outputs of a run with no request"
+  [ -z "$(others_in "$work" in.jsonl second.jsonl out.jsonl rejects.tsv expected.tsv none.jsonl err)" ] || fail "files left behind: $(others_in "$work" in.jsonl second.jsonl out.jsonl rejects.tsv expected.tsv none.jsonl err)"
   ;;
 
 exit_statuses)
@@ -142,9 +191,19 @@ exit_statuses)
     "$quorvane" "$@" </dev/null >/dev/null 2>"$work/err"
     expect_status "$status" $? "quorvane $arguments"
     [ -z "$text" ] || expect_in "$work/err" "$text" "quorvane $arguments"
+    # Every error message says whose it is.
+    [ "$status" = 0 ] || [ "$(head -c 10 "$work/err")" = "quorvane: " ] || fail "quorvane $arguments: no 'quorvane: ' in: $(head -1 "$work/err")"
   done <<TABLE
-group --bogus|2|
-frobnicate|2|
+group --bogus|2|The following argument was not expected: --bogus
+frobnicate|2|unknown subcommand 'frobnicate'; the subcommands are group, schema, pack, unpack, check, version
+grop -q x|2|unknown subcommand 'grop'
+group --threads 0 x|2|quorvane: --threads: at least 1
+group --threads -3 x|2|--threads: at least 1
+group --max-response 1 x|2|--max-response
+check --data $work/nowhere|3|does not exist
+check --key-file $work/absent.key|2|cannot read the key file $work/absent.key
+pack $work/nowhere $work/out|2|the folder $work/nowhere/ does not exist
+group -q --data $plain $plain/requests.jsonl|3|it holds plain files that have not been packed (ValidationLists.csv, Lists.csv, RuleDefs.csv, TriggerAndRulesToHrg.csv, Combination.csv, Code.csv): run \`quorvane pack $plain/
 group -q $work/absent.jsonl|2|cannot read $work/absent.jsonl
 group -q $work|2|it is a folder
 group -q --data $work/nowhere $plain/requests.jsonl|3|does not exist
@@ -236,6 +295,230 @@ schema)
   [ "$(wc -l <"$work/pretty")" -gt 50 ] || fail "the pretty schema is indented"
   [ "$(tr -d ' \n' <"$work/pretty")" = "$(tr -d ' \n' <"$work/compact")" ] || fail "pretty and compact differ in content"
   for mode in ACC APC EM NAC NCC NRD PCC; do expect_in "$work/compact" "\"$mode\"" "schema names $mode"; done
+  ;;
+
+outputs_are_not_inputs)
+  cp "$plain/requests.jsonl" "$work/s.jsonl"
+  cp "$plain/requests.jsonl" "$work/keep.jsonl"
+  ln "$work/s.jsonl" "$work/hard.jsonl"
+  ln -s s.jsonl "$work/link.jsonl"
+  # arguments | text on standard error
+  while IFS='|' read -r arguments text; do
+    [ -z "$arguments" ] && continue
+    # The arguments may redirect standard input or output.
+    eval "\"\$quorvane\" $arguments" >/dev/null 2>"$work/err"
+    expect_status 2 $? "quorvane $arguments"
+    expect_in "$work/err" "$text" "quorvane $arguments"
+    expect_same "$work/keep.jsonl" "$work/s.jsonl" "the input after quorvane $arguments"
+  done <<TABLE
+group -q -o $work/s.jsonl $work/s.jsonl|quorvane: $work/s.jsonl is the same file as $work/s.jsonl: it would be overwritten while it is read
+group -q -o $work/hard.jsonl $plain/requests.jsonl $work/s.jsonl|$work/hard.jsonl is the same file as $work/s.jsonl
+group -q -o $work/link.jsonl $work/s.jsonl|$work/link.jsonl is the same file as $work/s.jsonl
+group -q -o $work/out.jsonl --rejects $work/hard.jsonl $work/s.jsonl|$work/hard.jsonl is the same file as $work/s.jsonl
+group -q -o $work/out.jsonl --rejects $work/out.jsonl $work/s.jsonl|$work/out.jsonl is the same file as $work/out.jsonl
+group -q -o $work/s.jsonl < $work/s.jsonl|$work/s.jsonl is the same file as standard input
+group -q $work/s.jsonl >>$work/s.jsonl|standard output is the same file as $work/s.jsonl
+TABLE
+  [ -e "$work/out.jsonl" ] && fail "an output made although the run was refused"
+  ;;
+
+interrupted)
+  for i in $(seq 1 300); do cat "$plain/requests.jsonl"; done >"$work/big.jsonl"
+  # signal | exit status | output (- for standard output)
+  while IFS='|' read -r signal status output; do
+    [ -z "$signal" ] && continue
+    rm -f "$work/fifo" "$work/stdout"
+    printf 'previous\n' >"$work/out.jsonl"
+    mkfifo "$work/fifo"
+    # The input stays open, so the run is still reading when the signal comes.
+    exec 3<>"$work/fifo"
+    if [ "$output" = - ]; then
+      "$quorvane" group "$work/fifo" >"$work/stdout" 2>"$work/err" &
+    else
+      "$quorvane" group -o "$work/out.jsonl" "$work/fifo" 2>"$work/err" &
+    fi
+    pid=$!
+    cat "$work/big.jsonl" >&3
+    # Wait (at most a minute) until responses have been written.
+    for _ in $(seq 1 600); do
+      if [ "$output" = - ]; then [ -s "$work/stdout" ] && break
+      else partial=$(ls -A "$work" | grep '^\.out\.jsonl\.partial-'); [ -n "$partial" ] && [ -s "$work/$partial" ] && break
+      fi
+      sleep 0.1
+    done
+    kill -"$signal" $pid
+    wait $pid
+    expect_status "$status" $? "SIG$signal"
+    exec 3>&-
+    [ "$(cat "$work/out.jsonl")" = previous ] || fail "SIG$signal: the existing output was changed"
+    [ -z "$(ls -A "$work" | grep partial)" ] || fail "SIG$signal: a temporary file was left: $(ls -A "$work")"
+    if [ "$output" = - ]; then
+      written=$(sed -n 's/^quorvane: interrupted: \([0-9]*\) records had been written to standard output$/\1/p' "$work/err")
+      [ -n "$written" ] && [ "$written" -gt 0 ] || fail "SIG$signal: no account of the records: $(cat "$work/err")"
+      [ "$(wc -l <"$work/stdout")" = "${written:-x}" ] || fail "SIG$signal: $written records said, $(wc -l <"$work/stdout") written"
+    else
+      grep -qE "^quorvane: interrupted: [1-9][0-9]* records had been written; $work/out.jsonl was not produced\$" "$work/err" ||
+        fail "SIG$signal: no account of the records: $(cat "$work/err")"
+    fi
+  done <<'TABLE'
+INT|130|out.jsonl
+TERM|143|out.jsonl
+TERM|143|-
+TABLE
+  ;;
+
+byte_order_mark)
+  "$quorvane" group -q -o "$work/plain.out" "$plain/requests.jsonl"
+  { printf '\xEF\xBB\xBF'; cat "$plain/requests.jsonl"; } >"$work/bom.jsonl"
+  "$quorvane" group -q -o "$work/bom.out" "$work/bom.jsonl"
+  expect_same "$work/plain.out" "$work/bom.out" "a file with a byte order mark"
+  "$quorvane" group -q <"$work/bom.jsonl" >"$work/stdin.out"
+  expect_same "$work/plain.out" "$work/stdin.out" "standard input with a byte order mark"
+  "$quorvane" group -q -o "$work/two.out" "$work/bom.jsonl" "$work/bom.jsonl"
+  cat "$work/plain.out" "$work/plain.out" >"$work/expected"
+  expect_same "$work/expected" "$work/two.out" "a mark at the start of each input"
+  # Plain reference files saved on Windows pack to the same files as without the mark.
+  mkdir "$work/marked"
+  for f in "$plain"/*.csv; do { printf '\xEF\xBB\xBF'; cat "$f"; } >"$work/marked/$(basename "$f")"; done
+  "$quorvane" pack "$work/marked" "$work/enc"
+  expect_status 0 $? "pack files with a byte order mark"
+  for f in ValidationLists Lists RuleDefs TriggerAndRulesToHrg Combination Code; do
+    cmp -s "$sample/$f.csv.enc" "$work/enc/$f.csv.enc" || fail "$f.csv with a byte order mark packs otherwise"
+  done
+  printf '\xEF\xBB\xBFDataFileKey=Z_1234another\r\n' >"$work/key"
+  "$quorvane" pack --key-file "$work/key" "$plain" "$work/other"
+  "$quorvane" check --key-file "$work/key" --data "$work/other" >/dev/null
+  expect_status 0 $? "a key file with a byte order mark"
+  ;;
+
+pipes)
+  "$quorvane" group -q -o "$work/file.out" "$plain/requests.jsonl"
+  mkfifo "$work/fifo"
+  cat "$plain/requests.jsonl" >"$work/fifo" &
+  timeout 60 "$quorvane" group -q -o "$work/fifo.out" "$work/fifo"
+  expect_status 0 $? "a named pipe as input"
+  expect_same "$work/file.out" "$work/fifo.out" "a named pipe as input"
+  timeout 60 "$quorvane" group -q -o "$work/substituted.out" <(cat "$plain/requests.jsonl")
+  expect_status 0 $? "a process substitution as input"
+  expect_same "$work/file.out" "$work/substituted.out" "a process substitution as input"
+  cat "$plain/requests.jsonl" | timeout 60 "$quorvane" group -q - >"$work/stdin.out"
+  expect_status 0 $? "a pipe on standard input"
+  expect_same "$work/file.out" "$work/stdin.out" "a pipe on standard input"
+  "$quorvane" group -q -o /dev/null "$plain/requests.jsonl"
+  expect_status 0 $? "a device as output"
+  ;;
+
+response_limits)
+  # The real plug-in, with a limit below one response: that line gets {}, is named, and the rest go on.
+  names=$(printf '"Diagnosis",%.0s' $(seq 1 20000))
+  big=$(printf '{"Group":"EM","ExtraEpisodeItems":[%s"Age"],"Spell":{"Episodes":[{"Id":"1","Age":"30","Invest":["01"],"Treat":["01"],"Diagnosis":["R69X"]}]}}' "$names")
+  { sed -n 1p "$plain/requests.jsonl"; echo "$big"; sed -n 2p "$plain/requests.jsonl"; } >"$work/in.jsonl"
+  "$quorvane" group -q -o "$work/whole.out" "$work/in.jsonl"
+  "$quorvane" group --max-response 100000 -o "$work/out.jsonl" --rejects "$work/rejects.tsv" "$work/in.jsonl" 2>"$work/err"
+  expect_status 4 $? "a response over --max-response"
+  { sed -n 1p "$work/whole.out"; echo '{}'; sed -n 3p "$work/whole.out"; } >"$work/expected"
+  expect_same "$work/expected" "$work/out.jsonl" "the responses around the one too long"
+  expect_in "$work/err" "1 lines had a response longer than --max-response (100000 bytes): answered {}" "summary"
+  expect_in "$work/err" "first: $work/in.jsonl:2" "summary names the line"
+  printf '%s\t2\tresponse longer than --max-response (100000 bytes)\t%s\n' "$work/in.jsonl" "$big" >"$work/expected.tsv"
+  expect_same "$work/expected.tsv" "$work/rejects.tsv" "the rejects file"
+  # Results that only responses of gigabytes give: wrapped past 4 GiB, or negative past 2 GiB.
+  printf '%s\n' '{"Group":"X","wrap":1}' '{"Group":"X"}' '{"Group":"X","negative":1}' '{"Group":"X"}' >"$work/fake.jsonl"
+  "$quorvane" group --library "$fake" --threads 1 -o "$work/fake.out" "$work/fake.jsonl" 2>"$work/err"
+  expect_status 4 $? "responses the 32-bit result cannot describe"
+  printf '%s\n' '{}' '{"Success":true,"Episodes":[{"HRG":"AA01A"}]}' '{}' '{"Success":true,"Episodes":[{"HRG":"AA01A"}]}' >"$work/expected"
+  expect_same "$work/expected" "$work/fake.out" "no response taken that is not whole"
+  expect_in "$work/err" "2 lines had a response longer than --max-response (268435456 bytes): answered {}" "summary"
+  expect_in "$work/err" "first: $work/fake.jsonl:1, $work/fake.jsonl:3" "summary names the lines"
+  ;;
+
+threads)
+  "$quorvane" group -q -o "$work/one.out" --threads 1 "$plain/requests.jsonl"
+  # Under a memory limit, with room for a few large stacks, only some of the threads asked for can
+  # start; the run goes on with them.
+  (ulimit -s 200000; ulimit -v 3000000; "$quorvane" group -o "$work/many.out" --threads 2000 "$plain/requests.jsonl") 2>"$work/err"
+  expect_status 0 $? "more threads than can start"
+  expect_in "$work/err" "worker threads could be started" "the threads that could not start are said"
+  grep -qE "^quorvane: only [1-9][0-9]* of 2000 worker threads could be started" "$work/err" || fail "the count of threads: $(head -1 "$work/err")"
+  expect_same "$work/one.out" "$work/many.out" "the responses with the threads that started"
+  ;;
+
+key_rule)
+  printf 'Z_1234another\n' >"$work/key"
+  "$quorvane" pack --key-file "$work/key" "$plain" "$work/other"
+  library=$(dirname "$quorvane")/../libquorvane.so
+  # --key-file
+  "$quorvane" check --key-file "$work/key" --data "$work/other" >"$work/report"
+  expect_status 0 $? "check with --key-file"
+  # The quorvane.ini beside the plug-in a command loads, for every command.
+  mkdir "$work/lib"
+  cp "$library" "$work/lib/"
+  printf 'DataFileKey=Z_1234another\n' >"$work/lib/quorvane.ini"
+  "$quorvane" check --library "$work/lib/libquorvane.so" --data "$work/other" >"$work/report"
+  expect_status 0 $? "check with the key of the plug-in's quorvane.ini"
+  "$quorvane" group -q --library "$work/lib/libquorvane.so" --data "$work/other" -o "$work/out" "$plain/requests.jsonl"
+  expect_status 0 $? "group with the key of the plug-in's quorvane.ini"
+  "$quorvane" pack --library "$work/lib/libquorvane.so" "$plain" "$work/again"
+  for f in ValidationLists Lists RuleDefs TriggerAndRulesToHrg Combination Code; do
+    cmp -s "$work/other/$f.csv.enc" "$work/again/$f.csv.enc" || fail "pack did not take the key of the plug-in's quorvane.ini"
+  done
+  "$quorvane" unpack --library "$work/lib/libquorvane.so" "$work/other" "$work/back"
+  expect_status 0 $? "unpack with the key of the plug-in's quorvane.ini"
+  # A quorvane.ini beside the executable is not read: check and group agree on the plug-in's key.
+  mkdir "$work/bin"
+  cp "$quorvane" "$work/bin/"
+  printf 'DataFileKey=Z_1234another\n' >"$work/bin/quorvane.ini"
+  "$work/bin/quorvane" check --library "$library" --data "$work/other" >"$work/report"
+  expect_status 3 $? "check with an ini beside the executable"
+  "$work/bin/quorvane" group -q --library "$library" --data "$work/other" "$plain/requests.jsonl" >/dev/null 2>&1
+  expect_status 3 $? "group with an ini beside the executable"
+  grep -q "Z_1234another" "$work/report" && fail "the key was printed"
+  ;;
+
+check_missing_files)
+  # arguments to make the folder | what check names
+  while IFS='|' read -r change text; do
+    [ -z "$change" ] && continue
+    rm -rf "$work/enc"
+    cp -r "$sample" "$work/enc"
+    eval "$change"
+    "$quorvane" check --data "$work/enc" >"$work/report"
+    expect_status 3 $? "check: $change"
+    expect_in "$work/report" "$text" "check: $change"
+    grep -q "missing from" "$work/report" && fail "check: $change: the load error instead of the missing file"
+    "$quorvane" group -q --data "$work/enc" "$plain/requests.jsonl" >/dev/null 2>"$work/err"
+    expect_status 3 $? "group: $change"
+    expect_in "$work/err" "lacks" "group: $change"
+  done <<'TABLE'
+rm "$work/enc/RuleDefs.csv.enc"|No mode prepares without RuleDefs.csv.enc.
+rm "$work/enc/Lists.csv.enc" "$work/enc/Code.csv.enc"|No mode prepares without Lists.csv.enc, Code.csv.enc.
+rm "$work/enc/Code.csv.enc"; mkdir "$work/enc/Code.csv.enc"|Code.csv.enc                   MISSING
+rm "$work/enc/Lists.csv.enc"; cp "$plain/Lists.csv" "$work/enc/"|it holds plain files that have not been packed (Lists.csv): run `quorvane pack
+TABLE
+  "$quorvane" check --data "$plain" >"$work/report"
+  expect_status 3 $? "check a plain folder"
+  expect_in "$work/report" "run \`quorvane pack $plain/ $plain-packed\`" "check a plain folder"
+  ;;
+
+command_line)
+  # --version and version: the host's version and the plug-in's.
+  for arguments in "--version" "version" "version --library $fake"; do
+    "$quorvane" $arguments >"$work/out" 2>&1
+    expect_status 0 $? "quorvane $arguments"
+    grep -qE '^quorvane [0-9]+\.[0-9]+$' "$work/out" || fail "quorvane $arguments: no host version in: $(cat "$work/out")"
+  done
+  expect_in "$work/out" "plug-in Fake 9.3 ($fake)" "the plug-in's name and version"
+  "$quorvane" --version >"$work/out"
+  expect_in "$work/out" "plug-in Quorvane 1.0 (" "the plug-in's name and version"
+  # -q: nothing on standard error but errors.
+  "$quorvane" group -q -o "$work/out" "$plain/requests.jsonl" 2>"$work/err"
+  expect_status 0 $? "group -q"
+  [ -s "$work/err" ] && fail "group -q wrote: $(head -3 "$work/err")"
+  # Every subcommand's help ends with examples of it.
+  for command in group schema pack unpack check version; do
+    "$quorvane" "$command" --help >"$work/help"
+    tail -n 3 "$work/help" | grep -q "^  quorvane $command" || fail "$command --help ends without an example"
+  done
   ;;
 
 *)
