@@ -6,7 +6,8 @@
 # Builds a Release tree in build-bench/ (QUORVANE_BENCH_BUILD overrides), generates the data and the
 # requests from data/sample with a fixed seed, then prints preparation against its decipher-and-split
 # floor, resident memory against the data size, grouping per mode on one thread against its JSON
-# floor, and the throughput of `quorvane group` on 1, 2, 4 ... threads up to every core.
+# floor, the throughput of `quorvane group` on 1, 2, 4 ... threads up to every core, and its time and
+# peak memory on one line of 10, 100 and 1,000 MB.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -45,6 +46,16 @@ while :; do
     threads=$(( threads * 2 > cores ? cores : threads * 2 ))
 done
 
+# One request of a long line: the time and memory of reading it must grow with its length alone.
+: >"$work/longlines.txt"
+for mb in 10 100 1000; do
+    { printf '{"Group":"EM","Pad":"'; head -c $((mb * 1000000)) /dev/zero | tr '\0' x
+      printf '","Spell":{"Episodes":[{"Id":"1","Age":"30","Invest":["01"],"Treat":["01"]}]}}\n'; } >"$work/long.jsonl"
+    /usr/bin/time -f "$mb %e %M" -a -o "$work/longlines.txt" \
+        "$build/tools/quorvane" group --threads 1 -q -o /dev/null "$work/long.jsonl"
+done
+rm -f "$work/long.jsonl"
+
 python3 - "$work" "$cores" <<'EOF'
 import json, sys
 work, cores = sys.argv[1], int(sys.argv[2])
@@ -73,4 +84,8 @@ if rows:
     print(f"\n{'threads':>7} {'records/s':>12} {'of linear':>10}   (quorvane group, goal >= 80%)")
     for t, rate in rows:
         print(f"{t:>7} {float(rate):12.0f} {100 * float(rate) / (base * int(t)):9.0f}%")
+print(f"\n{'line MB':>7} {'seconds':>8} {'peak MB':>8}   (quorvane group, one request of one long line)")
+for line in open(f"{work}/longlines.txt"):
+    mb, seconds, kb = line.split()
+    print(f"{mb:>7} {float(seconds):8.2f} {int(kb) / 1000:8.0f}")
 EOF

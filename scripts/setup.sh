@@ -8,7 +8,7 @@ packages=(
   rapidjson-dev libboost-dev libtsl-hopscotch-map-dev libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   clang llvm libclang-rt-dev
   g++-mingw-w64-x86-64-posix wine64 binutils-mingw-w64-x86-64
-  python3 python3-pycryptodome
+  python3 python3-pycryptodome time
 )
 
 missing=()

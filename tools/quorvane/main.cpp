@@ -31,8 +31,12 @@ const char* UnknownSubcommand(const CLI::App& app, int argc, char** argv) {
     return argv[1];
 }
 
+// A whole number of 1 or more, with a message that says so.
 const CLI::Validator kAtLeastOne(
-    [](const std::string& text) { return text.find_first_not_of("0123456789") == std::string::npos && text.find_first_not_of('0') != std::string::npos ? std::string() : std::string("at least 1"); },
+    [](const std::string& text) {
+        const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+        return digits && text.find_first_not_of('0') != std::string::npos ? std::string() : std::string("at least 1");
+    },
     "N>=1");
 
 }  // namespace
