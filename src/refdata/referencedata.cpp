@@ -1,9 +1,18 @@
 #include "refdata/referencedata.h"
 
+#include <iterator>
+
 #include "refdata/loaders.h"
 #include "refdata/textlookup.h"
 
 namespace quorvane {
+
+namespace {
+using Loader = bool (*)(ReferenceData&, const std::string&, std::string_view);
+// One loader for each name of kDataFileNames, in the same order.
+constexpr Loader kLoaders[] = {LoadValidationLists, LoadLists, LoadRuleDefs, LoadTriggers, LoadCombination, LoadCode};
+static_assert(std::size(kLoaders) == kDataFileNames.size());
+}  // namespace
 
 bool ReferenceData::Load(const std::string& directory, std::string_view key) {
     // Rules point into the lists, triggers and combinations into the rules. Emptying them before the
@@ -11,12 +20,9 @@ bool ReferenceData::Load(const std::string& directory, std::string_view key) {
     triggers.clear();
     combination.clear();
     ruleDefs.clear();
-    bool opened = LoadValidationLists(*this, directory + "ValidationLists.csv.enc", key);
-    opened = LoadLists(*this, directory + "Lists.csv.enc", key) && opened;
-    opened = LoadRuleDefs(*this, directory + "RuleDefs.csv.enc", key) && opened;
-    opened = LoadTriggers(*this, directory + "TriggerAndRulesToHrg.csv.enc", key) && opened;
-    opened = LoadCombination(*this, directory + "Combination.csv.enc", key) && opened;
-    opened = LoadCode(*this, directory + "Code.csv.enc", key) && opened;
+    bool opened = true;
+    for (size_t i = 0; i < kDataFileNames.size(); ++i)
+        opened = kLoaders[i](*this, directory + std::string(kDataFileNames[i]), key) && opened;
     return opened;
 }
 

@@ -4,6 +4,7 @@
 #include <boost/container/small_vector.hpp>
 #include <boost/unordered_map.hpp>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -84,6 +85,11 @@ inline constexpr const char* kRuleListMissing = "InputRules - Rule list missing 
 inline constexpr const char* kTriggerRuleMissing = "ImportTriggers  - Rule missing from table";
 inline constexpr const char* kCombinationRuleMissing = "ImportCombination - Rule missing from table";
 }  // namespace load_error
+
+// The enciphered files of a reference data folder, in the order Load reads them.
+inline constexpr std::array<std::string_view, 6> kDataFileNames = {
+    "ValidationLists.csv.enc", "Lists.csv.enc", "RuleDefs.csv.enc", "TriggerAndRulesToHrg.csv.enc",
+    "Combination.csv.enc", "Code.csv.enc"};
 
 class ReferenceData {
 public:
