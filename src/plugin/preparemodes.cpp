@@ -2,10 +2,12 @@
 
 namespace quorvane {
 
-bool PrepareModes(const ModeRegistry& registry, const ReferenceData& data) {
-    bool ok = true;
-    registry.ForEach([&](IModeProcessor& mode) { ok = mode.Prepare(data) && ok; });
-    return ok;
+std::vector<std::string> PrepareModes(const ModeRegistry& registry, const ReferenceData& data) {
+    std::vector<std::string> unprepared;
+    registry.ForEach([&](IModeProcessor& mode) {
+        if (!mode.Prepare(data)) unprepared.emplace_back(mode.GetCode());
+    });
+    return unprepared;
 }
 
 }  // namespace quorvane

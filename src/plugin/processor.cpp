@@ -14,25 +14,30 @@ int32_t Processor::Process(int32_t /*reserved*/, const char* request, char* buff
 int32_t Processor::GetSchema(char* buffer, uint64_t capacity) { return WriteSchema(registry_, buffer, capacity); }
 
 bool Processor::Prepare(const char* dataDirectory) {
+    return PrepareWithKey(dataDirectory == nullptr ? std::string() : std::string(dataDirectory), DataFileKey())
+        .Succeeded();
+}
+
+Preparation Processor::PrepareWithKey(const std::string& directory, std::string_view key) {
     // Every reload empties the tables the modes point into, so a load that fails or throws leaves
     // no mode reachable: the registry is emptied as before a first Prepare. A load error (thrown
-    // text) then passes through to the host unchanged.
-    bool loaded = false;
+    // text) then passes through to the caller unchanged.
+    Preparation preparation;
     try {
-        loaded = referenceData_.Load(dataDirectory == nullptr ? std::string() : std::string(dataDirectory),
-                                     DataFileKey());
+        preparation.filesOpened = referenceData_.Load(directory, key);
     } catch (...) {
         registry_.Clear();
         throw;
     }
-    if (!loaded) {
+    if (!preparation.filesOpened) {
         registry_.Clear();
-        return false;
+        return preparation;
     }
     // Registration order: renal, non-admitted, admitted, neonatal, adult, emergency, paediatric.
     // Registering inserts only, so a second Prepare changes nothing here.
     RegisterModes();
-    return PrepareModes(registry_, referenceData_);
+    preparation.unpreparedModes = PrepareModes(registry_, referenceData_);
+    return preparation;
 }
 
 void Processor::RegisterModes() {

@@ -1,7 +1,13 @@
 #pragma once
-// The one process-wide processor: reference data, registry and the mode processors, by value.
+// A processor: reference data, registry and the mode processors, by value. The one process-wide
+// instance stands behind CS_Prepare and CS_Process; each grouper a host opens is one more.
+// Preparing is never concurrent with anything else on the same processor; after it, Process and
+// GetSchema may run on many threads at once.
 
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "modes/acc/accprocessor.h"
 #include "modes/apc/apcprocessor.h"
@@ -16,11 +22,22 @@
 
 namespace quorvane {
 
+// What a preparation came to, so that a caller can say what failed.
+struct Preparation {
+    bool filesOpened = false;                  // every data file opened
+    std::vector<std::string> unpreparedModes;  // mode codes, in registry order
+    bool Succeeded() const { return filesOpened && unpreparedModes.empty(); }
+};
+
 class Processor final : public IProcessor {
 public:
     int32_t Process(int32_t reserved, const char* request, char* buffer, uint64_t capacity) override;
     int32_t GetSchema(char* buffer, uint64_t capacity) override;
+    // With the deployment key; a load error leaves as the `const char*` the load throws.
     bool Prepare(const char* dataDirectory) override;
+    // The same with `key` for the data files, and what failed. `directory` is joined directly with
+    // the file names.
+    Preparation PrepareWithKey(const std::string& directory, std::string_view key);
 
     const ModeRegistry& Registry() const { return registry_; }
 

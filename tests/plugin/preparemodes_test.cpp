@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "fakemode.h"
 
 namespace quorvane {
@@ -15,11 +18,12 @@ TEST(PrepareModes, EveryModeIsPreparedEvenAfterAFailure) {
     for (FakeMode* mode : {&em, &apc, &acc}) registry.Register(*mode);
     const ReferenceData data;
 
-    EXPECT_TRUE(PrepareModes(registry, data));
+    using Codes = std::vector<std::string>;
+    EXPECT_EQ(PrepareModes(registry, data), Codes{});
     for (bool accOk : {false, true}) {
         acc.prepareResult = accOk;
         apc.prepareResult = false;  // the middle one in registry order
-        EXPECT_FALSE(PrepareModes(registry, data));
+        EXPECT_EQ(PrepareModes(registry, data), accOk ? Codes{"APC"} : Codes({"ACC", "APC"}));
     }
     EXPECT_EQ(acc.prepareCalls, 3);
     EXPECT_EQ(apc.prepareCalls, 3);
