@@ -99,5 +99,12 @@ printf 'DataFileKey=%s\r\n' "$other_key" >"$work/keyed/quorvane.ini"
 run "$windows_build/tests/hostcheck/quorvane_hostcheck.exe" load-error "$(windows_path "$work/keyed/quorvane.dll")" \
   "$(windows_path "$work/keyed-loaderror")\\" "$load_error_message" || fail "the DLL does not take the key from its quorvane.ini"
 
+step "data-file key given to CS_OpenWithKey (wine)"
+"$linux_build/tests/hostcheck/quorvane_hostcheck" load-error "$linux_build/libquorvane.so" "$work/keyed-loaderror/" \
+  "$load_error_message" "$other_key" || fail "the Linux build does not decipher with the key given to CS_OpenWithKey"
+run "$windows_build/tests/hostcheck/quorvane_hostcheck.exe" load-error "$(windows_path "$windows_build/quorvane.dll")" \
+  "$(windows_path "$work/keyed-loaderror")\\" "$load_error_message" "$other_key" \
+  || fail "the DLL does not decipher with the key given to CS_OpenWithKey"
+
 echo
 echo "Windows part passed in $((SECONDS - started))s"

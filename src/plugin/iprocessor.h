@@ -39,4 +39,19 @@ QUORVANE_API int32_t CS_VersionMnr();
 QUORVANE_API bool CS_Prepare(const char* dataDirectory);
 QUORVANE_API int32_t CS_Process(int32_t reserved, const char* request, char* buffer, uint64_t capacity);
 QUORVANE_API int32_t CS_GetSchema(char* buffer, uint64_t capacity);
+
+// Independent groupers, beside the one process-wide processor above. A grouper is opened on a folder
+// (with or without its trailing separator) and answers exactly as the process-wide processor would
+// after CS_Prepare on that folder; several, on different data, may group on many threads at once.
+// On failure the open returns null and writes why into `error` (cut to `capacity` and NUL-terminated
+// when `capacity` is at least 1; a null `error` or a capacity of 0 gets nothing). No exception leaves
+// these exports.
+QUORVANE_API void* CS_Open(const char* folder, char* error, uint64_t capacity);
+// Deciphers with `key` (a NUL-terminated text) instead of the deployment setting; null means that setting.
+QUORVANE_API void* CS_OpenWithKey(const char* folder, const char* key, char* error, uint64_t capacity);
+// As CS_Process and CS_GetSchema, on `grouper`; 0, with nothing written, for a null grouper.
+QUORVANE_API int32_t CS_ProcessWith(void* grouper, const char* request, char* buffer, uint64_t capacity);
+QUORVANE_API int32_t CS_GetSchemaWith(void* grouper, char* buffer, uint64_t capacity);
+// Frees the grouper (null is allowed); the handle is not used again. No call on it may be running.
+QUORVANE_API void CS_Close(void* grouper);
 }

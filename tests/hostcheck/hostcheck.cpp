@@ -2,7 +2,8 @@
 //
 //   record     LIBRARY DATA_FOLDER REQUESTS TRANSCRIPT  write what this build answers
 //   compare    LIBRARY DATA_FOLDER REQUESTS TRANSCRIPT  answer the same and compare byte for byte
-//   load-error LIBRARY DATA_FOLDER MESSAGE              CS_Prepare must throw the message as const char*
+//   load-error LIBRARY DATA_FOLDER MESSAGE [KEY]        CS_Prepare must throw the message as const char*,
+//                                                       and CS_Open (CS_OpenWithKey with KEY) give it as its error
 //
 // REQUESTS holds one JSON request per line. DATA_FOLDER is passed to CS_Prepare as given, so it must end
 // with the platform's path separator.
@@ -16,14 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "pluginlibrary.h"
-#include "response.h"
+#include "support/pluginlibrary.h"
+#include "support/response.h"
 #include "transcript.h"
 
 namespace {
 
-using hostcheck::PluginExports;
-using hostcheck::PluginLibrary;
+using quorvane::testing::PluginExports;
+using quorvane::testing::PluginLibrary;
 
 // Binary reads and writes keep the bytes identical on both platforms (no CR LF translation).
 std::string ReadFile(const std::string& path) {
@@ -107,10 +108,25 @@ void CheckLoadError(const PluginExports& plugin, const std::string& folder, cons
     } catch (...) {
         problems.push_back("a host exception thrown after the load error was not caught as itself");
     }
-    const hostcheck::Response empty = hostcheck::CollectResponse(
+    const quorvane::testing::Response empty = quorvane::testing::CollectResponse(
         [&](char* buffer, uint64_t capacity) { return plugin.CS_Process(0, "{}", buffer, capacity); });
     if (empty.result != 3 || empty.text != "{}")
         problems.push_back("after the load error CS_Process answered \"" + empty.text + "\"");
+}
+
+// A grouper on the same folder fails to open and says why in its error text instead of throwing.
+void CheckOpenError(const PluginExports& plugin, const std::string& folder, const std::string& message,
+                    const char* key, std::vector<std::string>& problems) {
+    const std::string label = key == nullptr ? "CS_Open" : "CS_OpenWithKey";
+    char error[1024];
+    void* grouper = key == nullptr ? plugin.CS_Open(folder.c_str(), error, sizeof error)
+                                   : plugin.CS_OpenWithKey(folder.c_str(), key, error, sizeof error);
+    if (grouper != nullptr) {
+        problems.push_back(label + " opened a grouper instead of failing with the load error");
+        plugin.CS_Close(grouper);
+    } else if (message != error) {
+        problems.push_back(label + " error text \"" + error + "\", expected \"" + message + "\"");
+    }
 }
 
 int Run(int argc, char** argv) {
@@ -126,15 +142,18 @@ int Run(int argc, char** argv) {
             CompareTranscripts(transcript, ReadFile(argv[5]), problems);
         return Report(problems);
     }
-    if (command == "load-error" && argc == 5) {
+    if (command == "load-error" && (argc == 5 || argc == 6)) {
         PluginLibrary library(argv[2]);
         std::vector<std::string> problems;
-        CheckLoadError(library.Exports(), argv[3], argv[4], problems);
+        const char* key = argc == 6 ? argv[5] : nullptr;
+        // With a key the process-wide processor cannot read the data, so only the grouper is tried.
+        if (key == nullptr) CheckLoadError(library.Exports(), argv[3], argv[4], problems);
+        CheckOpenError(library.Exports(), argv[3], argv[4], key, problems);
         return Report(problems);
     }
     std::fprintf(stderr,
                  "usage: hostcheck record|compare LIBRARY DATA_FOLDER REQUESTS TRANSCRIPT\n"
-                 "       hostcheck load-error LIBRARY DATA_FOLDER MESSAGE\n");
+                 "       hostcheck load-error LIBRARY DATA_FOLDER MESSAGE [KEY]\n");
     return 2;
 }
 

@@ -2,9 +2,12 @@
 
 #include <thread>
 
-#include "response.h"
+#include "support/response.h"
 
 namespace hostcheck {
+
+using quorvane::testing::CollectResponse;
+using quorvane::testing::Response;
 
 namespace {
 
@@ -32,6 +35,12 @@ Response ProcessPlain(const PluginExports& plugin, const std::string& request) {
     });
 }
 
+Response ProcessWith(const PluginExports& plugin, void* grouper, const std::string& request) {
+    return CollectResponse([&](char* buffer, uint64_t capacity) {
+        return plugin.CS_ProcessWith(grouper, request.c_str(), buffer, capacity);
+    });
+}
+
 Response ProcessVirtual(IProcessor& processor, const std::string& request) {
     return CollectResponse([&](char* buffer, uint64_t capacity) {
         return processor.Process(0, request.c_str(), buffer, capacity);
@@ -47,15 +56,29 @@ void AppendInfo(std::string& out, const PluginExports& plugin) {
                         " description=" + Text(info.description));
 }
 
-// Every request again on several threads at once; each answer must equal the sequential one.
-void CheckConcurrentGrouping(const PluginExports& plugin, const std::vector<std::string>& requests,
-                             const std::vector<Response>& expected, std::vector<std::string>& problems) {
+// Records whether a grouper opened; the reason it did not goes among the problems (its text names a
+// path, which differs between the platforms, so it stays out of the transcript).
+void* Opened(void* grouper, const std::string& label, const char* error, std::string& out,
+             std::vector<std::string>& problems) {
+    AppendLine(out, label + "=" + (grouper != nullptr ? "a grouper" : "null"));
+    if (grouper == nullptr) problems.push_back(label + " failed: " + error);
+    return grouper;
+}
+
+// Every request again on several threads at once, through the process-wide processor and through
+// each grouper in turn; each answer must equal the sequential one.
+void CheckConcurrentGrouping(const PluginExports& plugin, const std::vector<void*>& groupers,
+                             const std::vector<std::string>& requests, const std::vector<Response>& expected,
+                             std::vector<std::string>& problems) {
     std::vector<int> differing(kGroupingThreads, -1);
     std::vector<std::thread> threads;
     for (int t = 0; t < kGroupingThreads; ++t) {
         threads.emplace_back([&, t] {
             for (size_t i = t; i < requests.size(); i += kGroupingThreads) {
-                if (ProcessPlain(plugin, requests[i]) != expected[i]) {
+                const size_t way = (i + t) % (groupers.size() + 1);
+                const Response response = way == groupers.size() ? ProcessPlain(plugin, requests[i])
+                                                                 : ProcessWith(plugin, groupers[way], requests[i]);
+                if (response != expected[i]) {
                     differing[t] = static_cast<int>(i);
                     return;
                 }
@@ -89,6 +112,14 @@ std::string Transcript(const PluginExports& plugin, const std::string& dataFolde
                                                      : "no single instance"));
     if (processor == nullptr) return out;
 
+    // Groupers depend on no process-wide state: one opened before CS_Prepare must answer as it does after.
+    char error[1024] = "";
+    std::vector<void*> groupers;
+    groupers.push_back(Opened(plugin.CS_Open(WithoutTrailingSeparator(dataFolder).c_str(), error, sizeof error),
+                              "CS_Open(folder without its trailing separator)", error, out, problems));
+    groupers.push_back(Opened(plugin.CS_OpenWithKey(dataFolder.c_str(), nullptr, error, sizeof error),
+                              "CS_OpenWithKey(folder, no key)", error, out, problems));
+
     // The folder text is joined directly with the file names, so without its separator nothing is found.
     AppendLine(out, "CS_Prepare(folder without its trailing separator)=" +
                         std::to_string(plugin.CS_Prepare(WithoutTrailingSeparator(dataFolder).c_str())));
@@ -104,6 +135,11 @@ std::string Transcript(const PluginExports& plugin, const std::string& dataFolde
     const Response virtualSchema =
         CollectResponse([&](char* buffer, uint64_t capacity) { return processor->GetSchema(buffer, capacity); });
     if (virtualSchema != schema) problems.push_back("IProcessor::GetSchema differs from CS_GetSchema");
+    for (void* grouper : groupers) {
+        const Response grouperSchema = CollectResponse(
+            [&](char* buffer, uint64_t capacity) { return plugin.CS_GetSchemaWith(grouper, buffer, capacity); });
+        if (grouperSchema != schema) problems.push_back("CS_GetSchemaWith differs from CS_GetSchema");
+    }
 
     std::vector<Response> responses;
     responses.reserve(requests.size());
@@ -113,8 +149,13 @@ std::string Transcript(const PluginExports& plugin, const std::string& dataFolde
         AppendResponse(out, label + " CS_Process", responses.back());
         if (ProcessVirtual(*processor, requests[i]) != responses.back())
             problems.push_back(label + ": IProcessor::Process differs from CS_Process");
+        // Written out, so that the other platform's groupers are compared with these answers too.
+        AppendResponse(out, label + " CS_ProcessWith", ProcessWith(plugin, groupers.front(), requests[i]));
+        if (ProcessWith(plugin, groupers.back(), requests[i]) != responses.back())
+            problems.push_back(label + ": CS_ProcessWith differs from CS_Process");
     }
-    CheckConcurrentGrouping(plugin, requests, responses, problems);
+    CheckConcurrentGrouping(plugin, groupers, requests, responses, problems);
+    for (void* grouper : groupers) plugin.CS_Close(grouper);
     return out;
 }
 

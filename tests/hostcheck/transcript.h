@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "pluginlibrary.h"
+#include "support/pluginlibrary.h"
 
 namespace hostcheck {
+
+using quorvane::testing::PluginExports;
 
 // Texts and versions of the exports, CS_Prepare on `dataFolder` with and without its trailing
 // separator, the schema, then the response of every request. Faults that no comparison would show

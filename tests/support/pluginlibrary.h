@@ -7,7 +7,7 @@
 #include "plugin/iprocessor.h"
 #include "support/dynamiclibrary.h"
 
-namespace hostcheck {
+namespace quorvane::testing {
 
 struct PluginExports {
     int32_t (*GetVersion)();
@@ -21,6 +21,11 @@ struct PluginExports {
     bool (*CS_Prepare)(const char*);
     int32_t (*CS_Process)(int32_t, const char*, char*, uint64_t);
     int32_t (*CS_GetSchema)(char*, uint64_t);
+    void* (*CS_Open)(const char*, char*, uint64_t);
+    void* (*CS_OpenWithKey)(const char*, const char*, char*, uint64_t);
+    int32_t (*CS_ProcessWith)(void*, const char*, char*, uint64_t);
+    int32_t (*CS_GetSchemaWith)(void*, char*, uint64_t);
+    void (*CS_Close)(void*);
 };
 
 class PluginLibrary {
@@ -31,8 +36,8 @@ public:
     const PluginExports& Exports() const { return exports_; }
 
 private:
-    quorvane::testing::DynamicLibrary library_;
+    DynamicLibrary library_;
     PluginExports exports_{};
 };
 
-}  // namespace hostcheck
+}  // namespace quorvane::testing

@@ -2,8 +2,8 @@
 
 #include <memory>
 #include <stdexcept>
-#include <vector>
 
+#include "support/response.h"
 #include "support/sampledata.h"
 
 namespace quorvane::testing {
@@ -19,13 +19,8 @@ Processor& PreparedProcessor() {
 
 std::string Group(Processor& processor, std::string_view request) {
     const std::string text(request);
-    std::vector<char> buffer(64 * 1024);
-    for (;;) {
-        const int32_t result = processor.Process(0, text.c_str(), buffer.data(), buffer.size());
-        if (result <= 0) throw std::runtime_error("no response");
-        if (static_cast<size_t>(result) <= buffer.size() && buffer[result - 1] == '\0') return std::string(buffer.data(), result - 1);
-        buffer.resize(static_cast<size_t>(result) + 1);
-    }
+    return CollectText(
+        [&](char* buffer, uint64_t capacity) { return processor.Process(0, text.c_str(), buffer, capacity); });
 }
 
 }  // namespace quorvane::testing

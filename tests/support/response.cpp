@@ -1,9 +1,10 @@
-#include "response.h"
+#include "support/response.h"
 
 #include <cstring>
+#include <stdexcept>
 #include <vector>
 
-namespace hostcheck {
+namespace quorvane::testing {
 
 Response CollectResponse(const std::function<int32_t(char*, uint64_t)>& write) {
     std::vector<char> buffer(64 * 1024);
@@ -19,4 +20,10 @@ Response CollectResponse(const std::function<int32_t(char*, uint64_t)>& write) {
     return response;
 }
 
-}  // namespace hostcheck
+std::string CollectText(const std::function<int32_t(char*, uint64_t)>& write) {
+    Response response = CollectResponse(write);
+    if (response.result <= 0) throw std::runtime_error("no text written");
+    return std::move(response.text);
+}
+
+}  // namespace quorvane::testing

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-namespace hostcheck {
+namespace quorvane::testing {
 
 struct Response {
     int32_t result = 0;
@@ -17,5 +17,7 @@ struct Response {
 
 // `write(buffer, capacity)` writes as CS_Process and CS_GetSchema do; the text is taken up to its NUL.
 Response CollectResponse(const std::function<int32_t(char*, uint64_t)>& write);
+// The collected text alone; throws std::runtime_error when the writer gave none (a result of 0 or less).
+std::string CollectText(const std::function<int32_t(char*, uint64_t)>& write);
 
-}  // namespace hostcheck
+}  // namespace quorvane::testing

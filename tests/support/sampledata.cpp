@@ -3,9 +3,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <stdexcept>
-
 #include <random>
+#include <stdexcept>
 
 #include "refdata/datafilekey.h"
 #include "refdata/encipher.h"
@@ -25,6 +24,26 @@ std::string ReadWhole(const fs::path& path) {
 }
 }  // namespace
 
+SampleEdit Replacing(std::string table, std::string from, std::string to) {
+    return [table = std::move(table), from = std::move(from), to = std::move(to)](std::string_view name,
+                                                                                std::string& plain) {
+        if (name != table) return;
+        size_t at = plain.find(from);
+        if (at == std::string::npos) throw std::runtime_error("the sample " + table + " holds no " + from);
+        for (; at != std::string::npos; at = plain.find(from, at + to.size())) plain.replace(at, from.size(), to);
+    };
+}
+
+void WriteSampleData(const std::string& dir, std::string_view key, const SampleEdit& edit) {
+    for (const char* name : {"ValidationLists", "Lists", "RuleDefs", "TriggerAndRulesToHrg", "Combination", "Code"}) {
+        std::string plain = ReadWhole(kSampleDir / (std::string(name) + ".csv"));
+        if (edit) edit(name, plain);
+        std::ofstream file(dir + name + ".csv.enc", std::ios::binary);
+        file << EncipherDataFile(plain, key);
+        if (!file.flush()) throw std::runtime_error("cannot write " + dir + name + ".csv.enc");
+    }
+}
+
 // Removes the folder when the test program ends.
 struct TemporaryFolder {
     fs::path path;
@@ -38,14 +57,10 @@ const std::string& SampleDataDir() {
     static const TemporaryFolder folder{fs::temp_directory_path() /
                                         ("quorvane-sample-" + std::to_string(std::random_device()()))};
     static const std::string dir = [] {
-        const fs::path& out = folder.path;
-        fs::create_directories(out);
-        const std::string key = DataFileKey();
-        for (const char* name : {"ValidationLists", "Lists", "RuleDefs", "TriggerAndRulesToHrg", "Combination", "Code"}) {
-            std::ofstream file(out / (std::string(name) + ".csv.enc"), std::ios::binary);
-            file << EncipherDataFile(ReadWhole(kSampleDir / (std::string(name) + ".csv")), key);
-        }
-        return out.string() + "/";
+        fs::create_directories(folder.path);
+        const std::string text = folder.path.string() + "/";
+        WriteSampleData(text, DataFileKey());
+        return text;
     }();
     return dir;
 }
