@@ -67,13 +67,13 @@ public:
                 changed_.wait_for(lock, std::chrono::milliseconds(250));
                 const uint64_t records = recordsWritten_, bytes = bytesWritten_;
                 lock.unlock();
-                if (interruption::Status() != 0) interruption::Stop(InterruptedAccount(output_, records, "records"));
+                if (interruption::Status() != 0) Interrupted(progress, records);
                 progress.Update(records, bytes);
                 lock.lock();
             }
         }
         for (std::thread& worker : workers) worker.join();
-        if (interruption::Status() != 0) interruption::Stop(InterruptedAccount(output_, recordsWritten_, "records"));
+        if (interruption::Status() != 0) Interrupted(progress, recordsWritten_);
         if (failure_) std::rethrow_exception(failure_);
         return std::move(stats_);
     }
@@ -81,6 +81,11 @@ public:
     const std::vector<std::string>& InputNames() const { return inputNames_; }
 
 private:
+    [[noreturn]] void Interrupted(Progress& progress, uint64_t records) {
+        progress.Finish();
+        interruption::Stop(InterruptedAccount(output_, records, "records"));
+    }
+
     void Fail(std::exception_ptr failure) {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!failure_) failure_ = failure;
