@@ -66,9 +66,22 @@ bool NothingRead(const ReferenceData& data) {
 
 int RunCheck(const CheckOptions& options) {
     const std::string folder = ResolveDataFolder(options.dataFolder);
-    const std::string key =
-        DataKey(options.keyFile, options.library.empty() ? DefaultPluginPath() : options.library);
+    const Plugin plugin(options.library.empty() ? DefaultPluginPath() : options.library);
+    // Whether the folder prepares is the plug-in's answer, asked as group asks it; the core's
+    // tables below only say what is missing.
+    const std::optional<std::string> givenKey = KeyFromFile(options.keyFile);
+    std::string why;
+    const bool prepares = plugin.Open(folder, givenKey ? givenKey->c_str() : nullptr, why) != nullptr;
+    const std::string key = DataKey(options.keyFile, plugin.Path());
     std::printf("Reference data in %s\n", folder.c_str());
+    const auto verdict = [&](bool detailsOk) {
+        if (!prepares) {
+            std::printf("The plug-in %s does not prepare on this folder: %s\n", plugin.Path().c_str(), why.c_str());
+            return exit_status::kData;
+        }
+        if (!detailsOk) std::printf("The plug-in %s prepares on this folder all the same.\n", plugin.Path().c_str());
+        return exit_status::kSuccess;
+    };
 
     // A missing file is the cause whatever else the load would stop on.
     const std::vector<std::string> missingFiles = MissingDataFiles(folder);
@@ -80,7 +93,7 @@ int RunCheck(const CheckOptions& options) {
         std::string list;
         for (const std::string& file : missingFiles) list += (list.empty() ? "" : ", ") + file;
         std::printf("  No mode prepares without %s%s.\n", list.c_str(), UnpackedHint(folder).c_str());
-        return exit_status::kData;
+        return verdict(false);
     }
 
     ReferenceData data;
@@ -89,7 +102,7 @@ int RunCheck(const CheckOptions& options) {
         loaded = data.Load(folder, key);
     } catch (const char* message) {
         std::printf("  The load stopped with the error: %s\n", message != nullptr ? message : "(no message)");
-        return exit_status::kData;
+        return verdict(false);
     }
 
     const std::vector<std::string> contents = TableContents(data);
@@ -122,7 +135,7 @@ int RunCheck(const CheckOptions& options) {
             std::printf("       no validation list %s: those values go unchecked\n", names.c_str());
         }
     }
-    return ok ? exit_status::kSuccess : exit_status::kData;
+    return verdict(ok);
 }
 
 }  // namespace quorvane::host

@@ -32,9 +32,9 @@ constexpr size_t kBatchBytes = 256 * 1024;
 // scheduler does not stall the rest.
 class Pipeline {
 public:
-    Pipeline(const Plugin& plugin, InputReader& reader, OutputFile& output, OutputFile* rejects,
+    Pipeline(const Grouper& grouper, InputReader& reader, OutputFile& output, OutputFile* rejects,
              const GroupOptions& options)
-        : plugin_(plugin), reader_(reader), output_(output), rejects_(rejects), options_(options) {
+        : grouper_(grouper), reader_(reader), output_(output), rejects_(rejects), options_(options) {
         for (uint32_t i = 0; i < reader.Paths().size(); ++i) inputNames_.push_back(reader.NameOf(i));
     }
 
@@ -111,7 +111,7 @@ private:
             while (std::unique_ptr<Batch> batch = Read()) {
                 for (size_t i = 0; i < batch->Lines(); ++i) {
                     const std::optional<std::string_view> response =
-                        plugin_.Process(batch->Line(i), buffer, options_.maxResponse);
+                        grouper_.Process(batch->Line(i), buffer, options_.maxResponse);
                     if (!response) {
                         // Every line keeps its place in the output.
                         batch->output += "{}\n";
@@ -194,7 +194,7 @@ private:
         writing_ = false;
     }
 
-    const Plugin& plugin_;
+    const Grouper& grouper_;
     InputReader& reader_;
     OutputFile& output_;
     OutputFile* rejects_;
@@ -231,7 +231,7 @@ int RunGroup(const GroupOptions& options) {
     if (!options.rejects.empty()) outputs.push_back(options.rejects);
     RequireDistinctFiles(reader.Paths(), outputs);
     const Plugin plugin(options.library.empty() ? DefaultPluginPath() : options.library);
-    PreparePlugin(plugin, folder);
+    const std::unique_ptr<Grouper> grouper = OpenGrouper(plugin, folder, options.keyFile);
     OutputFile output(options.output);
     std::unique_ptr<OutputFile> rejects;
     if (!options.rejects.empty()) rejects = std::make_unique<OutputFile>(options.rejects);
@@ -241,7 +241,7 @@ int RunGroup(const GroupOptions& options) {
     const bool responsesOnTerminal = options.output.empty() && IsTerminal(stdout);
     Progress progress(!options.quiet && IsTerminal(stderr) && !responsesOnTerminal, reader.TotalBytes());
     const auto start = std::chrono::steady_clock::now();
-    Pipeline pipeline(plugin, reader, output, rejects.get(), options);
+    Pipeline pipeline(*grouper, reader, output, rejects.get(), options);
     const GroupingStats stats = pipeline.Run(threads, progress);
     progress.Finish();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

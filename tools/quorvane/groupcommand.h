@@ -11,6 +11,7 @@ namespace quorvane::host {
 struct GroupOptions {
     std::string dataFolder;  // empty: the bundled sample
     std::string library;     // empty: the plug-in beside the executable
+    std::string keyFile;     // empty: the plug-in's own key setting
     std::string output;      // empty: standard output
     std::string rejects;     // empty: none; else the file that lists the lines not grouped
     std::vector<std::string> inputs;

@@ -59,6 +59,7 @@ int main(int argc, char** argv) {
     CLI::App* groupCommand = app.add_subcommand("group", "group JSON requests, one per line, into one response per line");
     groupCommand->add_option("--data", group.dataFolder, dataHelp);
     groupCommand->add_option("--library", group.library, libraryHelp);
+    groupCommand->add_option("--key-file", group.keyFile, keyHelp);
     groupCommand->add_option("--threads", group.threads, "worker threads (default: one per core)")->check(kAtLeastOne);
     groupCommand->add_option("-o,--output", group.output, "response file (default: standard output)");
     groupCommand->add_option("--rejects", group.rejects,
@@ -74,13 +75,12 @@ int main(int argc, char** argv) {
                          "  quorvane group data/sample/requests.jsonl -o responses.jsonl\n"
                          "  zcat requests.jsonl.gz | quorvane group --data my-data/ --rejects rejects.tsv > responses.jsonl");
 
-    std::string schemaData;
-    std::string schemaLibrary;
-    bool pretty = false;
+    SchemaOptions schema;
     CLI::App* schemaCommand = app.add_subcommand("schema", "write the plug-in's schema");
-    schemaCommand->add_option("--data", schemaData, dataHelp);
-    schemaCommand->add_option("--library", schemaLibrary, libraryHelp);
-    schemaCommand->add_flag("--pretty", pretty, "indent the JSON");
+    schemaCommand->add_option("--data", schema.dataFolder, dataHelp);
+    schemaCommand->add_option("--library", schema.library, libraryHelp);
+    schemaCommand->add_option("--key-file", schema.keyFile, keyHelp);
+    schemaCommand->add_flag("--pretty", schema.pretty, "indent the JSON");
     schemaCommand->footer("Example:\n  quorvane schema --pretty > schema.json");
 
     // pack and unpack: a source folder, a destination folder, and where the key comes from.
@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
     try {
         if (showVersion || versionCommand->parsed()) return RunVersion(versionLibrary);
         if (groupCommand->parsed()) return RunGroup(group);
-        if (schemaCommand->parsed()) return RunSchema(schemaData, schemaLibrary, pretty);
+        if (schemaCommand->parsed()) return RunSchema(schema);
         if (packCommand->parsed()) return RunPack(pack);
         if (unpackCommand->parsed()) return RunUnpack(unpack);
         if (checkCommand->parsed()) return RunCheck(check);

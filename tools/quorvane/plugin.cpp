@@ -1,8 +1,10 @@
 #include "quorvane/plugin.h"
 
 #include <cstring>
+#include <vector>
 
 #include "quorvane/datafolder.h"
+#include "quorvane/datakey.h"
 #include "quorvane/hosterror.h"
 
 namespace quorvane::host {
@@ -14,6 +16,9 @@ F Resolve(const DynamicLibrary& library, const std::string& path, const char* na
     if (address == nullptr) throw HostError(exit_status::kUsage, path + " does not export " + name);
     return reinterpret_cast<F>(address);
 }
+
+// Room for the plug-in's reason when a grouper does not open.
+constexpr size_t kErrorBytes = 64 * 1024;
 
 // Past this, a buffer that grew for one response goes back to its first size after it.
 constexpr uint64_t kKeptBytes = uint64_t{1} << 20;
@@ -69,21 +74,34 @@ Plugin::Plugin(const std::string& libraryPath) : path_(libraryPath) {
     std::string error;
     library_ = OpenDynamicLibrary(libraryPath, error);
     if (!library_) throw HostError(exit_status::kUsage, "cannot load the plug-in " + libraryPath + ": " + error);
-    prepare_ = Resolve<PrepareFunction>(*library_, libraryPath, "CS_Prepare");
-    process_ = Resolve<ProcessFunction>(*library_, libraryPath, "CS_Process");
-    schema_ = Resolve<SchemaFunction>(*library_, libraryPath, "CS_GetSchema");
+    open_ = Resolve<OpenFunction>(*library_, libraryPath, "CS_OpenWithKey");
+    process_ = Resolve<ProcessFunction>(*library_, libraryPath, "CS_ProcessWith");
+    schema_ = Resolve<SchemaFunction>(*library_, libraryPath, "CS_GetSchemaWith");
+    close_ = Resolve<CloseFunction>(*library_, libraryPath, "CS_Close");
 }
 
-bool Plugin::Prepare(const std::string& dataFolder) const { return prepare_(dataFolder.c_str()); }
-
-std::optional<std::string_view> Plugin::Process(const char* request, ResponseBuffer& buffer, uint64_t maxBytes) const {
-    return Fill([&](char* data, uint64_t capacity) { return process_(0, request, data, capacity); }, buffer, maxBytes);
+std::unique_ptr<Grouper> Plugin::Open(const std::string& folder, const char* key, std::string& error) const {
+    std::vector<char> text(kErrorBytes);
+    void* handle = open_(folder.c_str(), key, text.data(), text.size());
+    if (handle == nullptr) {
+        error = text.data();
+        if (error.empty()) error = "the plug-in gave no reason";
+        return nullptr;
+    }
+    return std::unique_ptr<Grouper>(new Grouper(*this, handle));
 }
 
-std::string Plugin::Schema() const {
+Grouper::~Grouper() { plugin_.close_(handle_); }
+
+std::optional<std::string_view> Grouper::Process(const char* request, ResponseBuffer& buffer, uint64_t maxBytes) const {
+    return Fill([&](char* data, uint64_t capacity) { return plugin_.process_(handle_, request, data, capacity); },
+                buffer, maxBytes);
+}
+
+std::string Grouper::Schema() const {
     ResponseBuffer buffer(kMinimumBuffer);
-    const std::optional<std::string_view> schema =
-        Fill([&](char* data, uint64_t capacity) { return schema_(data, capacity); }, buffer, kLongestDescribable);
+    const std::optional<std::string_view> schema = Fill(
+        [&](char* data, uint64_t capacity) { return plugin_.schema_(handle_, data, capacity); }, buffer, kLongestDescribable);
     if (!schema) throw HostError(exit_status::kFailure, "the plug-in returned no schema");
     return std::string(*schema);
 }
@@ -104,25 +122,20 @@ std::string DefaultPluginPath() {
     return directory + ".." + PathSeparator() + PluginFileName();
 }
 
-void PreparePlugin(const Plugin& plugin, const std::string& folder) {
+std::unique_ptr<Grouper> OpenGrouper(const Plugin& plugin, const std::string& folder, const std::string& keyFile) {
     const std::vector<std::string> missing = MissingDataFiles(folder);
     if (!missing.empty()) {
         std::string list;
         for (const std::string& file : missing) list += (list.empty() ? "" : ", ") + file;
         throw HostError(exit_status::kData, "the reference data folder " + folder + " lacks " + list + UnpackedHint(folder));
     }
-    bool prepared = false;
-    try {
-        prepared = plugin.Prepare(folder);
-    } catch (const char* message) {
-        throw HostError(exit_status::kData, "loading the reference data in " + folder + " failed: " +
-                                                (message != nullptr ? message : "(no message)"));
-    }
-    if (!prepared)
-        throw HostError(exit_status::kData,
-                        "the reference data in " + folder +
-                            " did not prepare: a mode lacks a list or table it needs, or the files are "
-                            "enciphered with another key; `quorvane check --data " + folder + "` says which");
+    const std::optional<std::string> key = KeyFromFile(keyFile);
+    std::string error;
+    std::unique_ptr<Grouper> grouper = plugin.Open(folder, key ? key->c_str() : nullptr, error);
+    if (!grouper)
+        throw HostError(exit_status::kData, "the plug-in cannot group with " + folder + ": " + error +
+                                                "; `quorvane check --data " + folder + "` says more");
+    return grouper;
 }
 
 }  // namespace quorvane::host

@@ -34,13 +34,16 @@ private:
     std::unique_ptr<char[]> data_;
 };
 
-class Plugin {
-public:
-    // Loads the library and resolves the operational exports; throws HostError when it cannot.
-    explicit Plugin(const std::string& libraryPath);
+class Plugin;
 
-    // The plug-in's own result; a load error of the reference data leaves as the `const char*` it throws.
-    bool Prepare(const std::string& dataFolder) const;
+// A grouper the plug-in opened on one folder: its own reference data and modes, closed when destroyed.
+// After it is open, Process and Schema may run on many threads at once.
+class Grouper {
+public:
+    ~Grouper();
+    Grouper(const Grouper&) = delete;
+    Grouper& operator=(const Grouper&) = delete;
+
     // Groups one request into `buffer`, growing it to the length the plug-in reports until the
     // response fits, so a response is never cut. Returns the response text (a view into `buffer`),
     // or nothing when the response is longer than `maxBytes` or longer than the plug-in's 32-bit
@@ -49,29 +52,51 @@ public:
     std::optional<std::string_view> Process(const char* request, ResponseBuffer& buffer, uint64_t maxBytes) const;
     std::string Schema() const;
 
+private:
+    friend class Plugin;
+    Grouper(const Plugin& plugin, void* handle) : plugin_(plugin), handle_(handle) {}
+
+    const Plugin& plugin_;
+    void* handle_;
+};
+
+// The plug-in library, reached only through its exports: every command opens a grouper of its own
+// (CS_OpenWithKey), so nothing depends on the plug-in's process-wide state.
+class Plugin {
+public:
+    // Loads the library and resolves the grouper exports; throws HostError when it cannot.
+    explicit Plugin(const std::string& libraryPath);
+
+    // The grouper on `folder` (a folder text) deciphered with `key`, or with the plug-in's own key
+    // setting when `key` is null; null, with the plug-in's reason in `error`, when it does not prepare.
+    std::unique_ptr<Grouper> Open(const std::string& folder, const char* key, std::string& error) const;
+
     // The plug-in's name and version, e.g. "Quorvane 1.0".
     std::string Version() const;
     const std::string& Path() const { return path_; }
 
 private:
-    using PrepareFunction = bool (*)(const char*);
-    using ProcessFunction = int32_t (*)(int32_t, const char*, char*, uint64_t);
-    using SchemaFunction = int32_t (*)(char*, uint64_t);
+    friend class Grouper;
+    using OpenFunction = void* (*)(const char*, const char*, char*, uint64_t);
+    using ProcessFunction = int32_t (*)(void*, const char*, char*, uint64_t);
+    using SchemaFunction = int32_t (*)(void*, char*, uint64_t);
+    using CloseFunction = void (*)(void*);
     using TextFunction = const char* (*)();
     using NumberFunction = int32_t (*)();
 
     std::string path_;
     std::unique_ptr<DynamicLibrary> library_;
-    PrepareFunction prepare_ = nullptr;
+    OpenFunction open_ = nullptr;
     ProcessFunction process_ = nullptr;
     SchemaFunction schema_ = nullptr;
+    CloseFunction close_ = nullptr;
 };
 
 // The library the host loads when none is named: beside the executable, or one folder up (the build tree).
 std::string DefaultPluginPath();
 
-// Prepares the plug-in on `folder` (a folder text), or throws HostError (data status) saying which
-// files are missing, the load error the plug-in raised, or that a mode did not prepare.
-void PreparePlugin(const Plugin& plugin, const std::string& folder);
+// Opens a grouper on `folder` (a folder text) with the key of `--key-file` when one is given, or throws
+// HostError (data status) saying which files are missing, or why the plug-in did not prepare.
+std::unique_ptr<Grouper> OpenGrouper(const Plugin& plugin, const std::string& folder, const std::string& keyFile);
 
 }  // namespace quorvane::host

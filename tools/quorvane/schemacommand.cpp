@@ -26,11 +26,11 @@ std::string Indented(const std::string& compact) {
 
 }  // namespace
 
-int RunSchema(const std::string& dataFolder, const std::string& library, bool pretty) {
-    const std::string folder = ResolveDataFolder(dataFolder);
-    const Plugin plugin(library.empty() ? DefaultPluginPath() : library);
-    PreparePlugin(plugin, folder);
-    const std::string schema = plugin.Schema();
+int RunSchema(const SchemaOptions& options) {
+    const std::string folder = ResolveDataFolder(options.dataFolder);
+    const Plugin plugin(options.library.empty() ? DefaultPluginPath() : options.library);
+    const std::string schema = OpenGrouper(plugin, folder, options.keyFile)->Schema();
+    const bool pretty = options.pretty;
     const std::string text = (pretty ? Indented(schema) : schema) + "\n";
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
         throw HostError(exit_status::kFailure, "writing the schema failed");

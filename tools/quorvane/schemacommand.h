@@ -5,6 +5,13 @@
 
 namespace quorvane::host {
 
-int RunSchema(const std::string& dataFolder, const std::string& library, bool pretty);
+struct SchemaOptions {
+    std::string dataFolder;  // empty: the bundled sample
+    std::string library;     // empty: the default plug-in
+    std::string keyFile;     // empty: the plug-in's own key setting
+    bool pretty = false;
+};
+
+int RunSchema(const SchemaOptions& options);
 
 }  // namespace quorvane::host

@@ -29,9 +29,18 @@ int32_t Write(const char* text, char* buffer, uint64_t capacity) {
 
 }  // namespace
 
-FAKE_EXPORT bool CS_Prepare(const char*) { return true; }
+namespace {
+char grouper;  // the one handle it opens
+}  // namespace
 
-FAKE_EXPORT int32_t CS_Process(int32_t, const char* request, char* buffer, uint64_t capacity) {
+FAKE_EXPORT void* CS_OpenWithKey(const char*, const char*, char* error, uint64_t capacity) {
+    if (capacity > 0) error[0] = '\0';
+    return &grouper;
+}
+
+FAKE_EXPORT void CS_Close(void*) {}
+
+FAKE_EXPORT int32_t CS_ProcessWith(void*, const char* request, char* buffer, uint64_t capacity) {
     if (std::strstr(request, "wrap") != nullptr) {
         // The text runs past the buffer, which the sink ends with a NUL in its last byte.
         std::memset(buffer, 'x', capacity - 1);
@@ -42,7 +51,7 @@ FAKE_EXPORT int32_t CS_Process(int32_t, const char* request, char* buffer, uint6
     return Write(R"({"Success":true,"Episodes":[{"HRG":"AA01A"}]})", buffer, capacity);
 }
 
-FAKE_EXPORT int32_t CS_GetSchema(char* buffer, uint64_t capacity) { return Write("{}", buffer, capacity); }
+FAKE_EXPORT int32_t CS_GetSchemaWith(void*, char* buffer, uint64_t capacity) { return Write("{}", buffer, capacity); }
 FAKE_EXPORT const char* CS_PluginName() { return "Fake"; }
 FAKE_EXPORT int32_t CS_VersionMjr() { return 9; }
 FAKE_EXPORT int32_t CS_VersionMnr() { return 3; }

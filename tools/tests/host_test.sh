@@ -447,9 +447,22 @@ key_rule)
   printf 'Z_1234another\n' >"$work/key"
   "$quorvane" pack --key-file "$work/key" "$plain" "$work/other"
   library=$(dirname "$quorvane")/../libquorvane.so
-  # --key-file
+  # --key-file, for every command; without it the configured key does not open the data.
   "$quorvane" check --key-file "$work/key" --data "$work/other" >"$work/report"
   expect_status 0 $? "check with --key-file"
+  "$quorvane" group -q --key-file "$work/key" --data "$work/other" -o "$work/keyed.out" "$plain/requests.jsonl"
+  expect_status 0 $? "group with --key-file"
+  "$quorvane" group -q -o "$work/sample.out" "$plain/requests.jsonl"
+  expect_same "$work/sample.out" "$work/keyed.out" "group with --key-file on the same data under another key"
+  "$quorvane" schema --key-file "$work/key" --data "$work/other" >/dev/null
+  expect_status 0 $? "schema with --key-file"
+  "$quorvane" group -q --data "$work/other" "$plain/requests.jsonl" >/dev/null 2>"$work/err"
+  expect_status 3 $? "group without the key"
+  "$quorvane" schema --data "$work/other" >/dev/null 2>>"$work/err"
+  expect_status 3 $? "schema without the key"
+  "$quorvane" check --data "$work/other" >"$work/report"
+  expect_status 3 $? "check without the key"
+  expect_in "$work/report" "does not prepare on this folder: " "check says the plug-in's answer"
   # The quorvane.ini beside the plug-in a command loads, for every command.
   mkdir "$work/lib"
   cp "$library" "$work/lib/"
@@ -472,7 +485,7 @@ key_rule)
   expect_status 3 $? "check with an ini beside the executable"
   "$work/bin/quorvane" group -q --library "$library" --data "$work/other" "$plain/requests.jsonl" >/dev/null 2>&1
   expect_status 3 $? "group with an ini beside the executable"
-  grep -q "Z_1234another" "$work/report" && fail "the key was printed"
+  grep -q "Z_1234another" "$work/report" "$work/err" && fail "the key was printed"
   ;;
 
 check_missing_files)
