@@ -1,6 +1,7 @@
 #include "quorvane/groupcommand.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -67,13 +68,13 @@ public:
                 changed_.wait_for(lock, std::chrono::milliseconds(250));
                 const uint64_t records = recordsWritten_, bytes = bytesWritten_;
                 lock.unlock();
-                if (interruption::Status() != 0) Interrupted(progress, records);
+                if (interruption::Status() != 0) Interrupted(progress);
                 progress.Update(records, bytes);
                 lock.lock();
             }
         }
         for (std::thread& worker : workers) worker.join();
-        if (interruption::Status() != 0) Interrupted(progress, recordsWritten_);
+        if (interruption::Status() != 0) Interrupted(progress);
         if (failure_) std::rethrow_exception(failure_);
         return std::move(stats_);
     }
@@ -81,9 +82,13 @@ public:
     const std::vector<std::string>& InputNames() const { return inputNames_; }
 
 private:
-    [[noreturn]] void Interrupted(Progress& progress, uint64_t records) {
+    // Waits for a write under way, so that the account is exact, unless the output is stuck (a pipe
+    // no one reads); then the count is of what had been written when it got stuck.
+    [[noreturn]] void Interrupted(Progress& progress) {
         progress.Finish();
-        interruption::Stop(InterruptedAccount(output_, records, "records"));
+        std::unique_lock<std::timed_mutex> writing(outputMutex_, std::defer_lock);
+        writing.try_lock_for(std::chrono::seconds(2));
+        interruption::Stop(InterruptedAccount(output_, recordsOut_.load(), "records"));
     }
 
     void Fail(std::exception_ptr failure) {
@@ -175,10 +180,14 @@ private:
                 const std::unique_ptr<Batch> next = std::move(it->second);
                 done_.erase(it);
                 lock.unlock();
-                output_.Write(next->output);
-                // What an interruption reports as written is then there.
-                if (output_.InPlace()) output_.Flush();
-                if (rejects_ != nullptr) rejects_->Write(next->rejects);
+                {
+                    std::lock_guard<std::timed_mutex> writing(outputMutex_);
+                    output_.Write(next->output);
+                    // What an interruption reports as written is then there.
+                    if (output_.InPlace()) output_.Flush();
+                    if (rejects_ != nullptr) rejects_->Write(next->rejects);
+                    recordsOut_ += next->Lines();
+                }
                 lock.lock();
                 ++nextWrite_;
                 --inFlight_;
@@ -200,6 +209,9 @@ private:
     OutputFile* rejects_;
     const GroupOptions& options_;
     std::vector<std::string> inputNames_;
+
+    std::timed_mutex outputMutex_;  // a batch being written, and its count below
+    std::atomic<uint64_t> recordsOut_{0};
 
     std::mutex readMutex_;  // the reader, and what it has numbered
     bool inputEnded_ = false;
