@@ -347,6 +347,9 @@ interrupted)
       sleep 0.1
     done
     kill -"$signal" $pid
+    # A run that does not stop is ended after a minute, so the case fails instead of hanging.
+    for _ in $(seq 1 600); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+    kill -0 $pid 2>/dev/null && { kill -KILL $pid; fail "SIG$signal: the run did not stop"; }
     wait $pid
     expect_status "$status" $? "SIG$signal"
     exec 3>&-
