@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   rapidjson-dev libboost-dev libtsl-hopscotch-map-dev libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
+  libcpp-httplib-dev chromium chromium-driver python3-selenium wrk
   clang llvm libclang-rt-dev
   g++-mingw-w64-x86-64-posix wine64 binutils-mingw-w64-x86-64
   python3 python3-pycryptodome time

@@ -11,6 +11,7 @@
 #include "quorvane/hosterror.h"
 #include "quorvane/packcommands.h"
 #include "quorvane/schemacommand.h"
+#include "quorvane/servecommand.h"
 #include "quorvane/versioncommand.h"
 
 using namespace quorvane::host;
@@ -118,6 +119,22 @@ int main(int argc, char** argv) {
     versionCommand->add_option("--library", versionLibrary, libraryHelp);
     versionCommand->footer("Example:\n  quorvane version --library build/libquorvane.so");
 
+    ServeOptions serve;
+    CLI::App* serveCommand = app.add_subcommand("serve", "group requests sent over HTTP, and serve a data-entry page");
+    serveCommand->add_option("--data", serve.dataFolder, dataHelp);
+    serveCommand->add_option("--library", serve.library, libraryHelp);
+    serveCommand->add_option("--host", serve.host, "address to listen on (default: 127.0.0.1, this machine only)");
+    serveCommand->add_option("--port", serve.port, "port to listen on; 0 for any free one (default: 8080)")
+        ->check(CLI::Range(0, 65535));
+    serveCommand->add_option("--threads", serve.threads, "connections served at once (default: four per core, at least 32)")
+        ->check(kAtLeastOne);
+    serveCommand->add_option("--max-body", serve.maxBody, "largest request body in bytes (default: 16 MiB)")
+        ->check(CLI::Range(static_cast<size_t>(1), static_cast<size_t>(1) << 32));
+    serveCommand->add_option("--allow-origin", serve.allowOrigin,
+                             "the one other origin whose pages may call the service, e.g. https://example.org");
+    serveCommand->footer("Examples:\n  quorvane serve   # then open http://127.0.0.1:8080/\n"
+                         "  quorvane serve --data my-data/ --host 0.0.0.0 --port 9000");
+
     if (const char* unknown = UnknownSubcommand(app, argc, argv)) {
         std::fprintf(stderr, "quorvane: unknown subcommand '%s'; the subcommands are %s\n", unknown,
                      SubcommandNames(app).c_str());
@@ -136,6 +153,7 @@ int main(int argc, char** argv) {
         if (packCommand->parsed()) return RunPack(pack);
         if (unpackCommand->parsed()) return RunUnpack(unpack);
         if (checkCommand->parsed()) return RunCheck(check);
+        if (serveCommand->parsed()) return RunServe(serve);
     } catch (const HostError& error) {
         std::fprintf(stderr, "quorvane: %s\n", error.what());
         return error.Status();
