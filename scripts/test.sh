@@ -11,7 +11,7 @@ trap 'rm -rf "$logs"' EXIT
 passed() {
   local count
   count=$(sed -n -e 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' \
-    -e 's/^\[  PASSED  \] \([0-9]*\) tests\{0,1\}\..*/\1/p' "$logs/$1" | tail -n 1)
+    -e 's/^\[  PASSED  \] \([0-9]*\) tests\{0,1\}\..*/\1/p' -e 's/^Ran \([0-9]*\) tests\{0,1\} in .*/\1/p' "$logs/$1" | tail -n 1)
   [ -n "$count" ] || fail "the $1 run reported no count of passed tests"
   echo "$count"
 }
@@ -20,6 +20,11 @@ step "Linux build and unit tests"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || fail "Linux configure"
 cmake --build build || fail "Linux build"
 ctest --test-dir build --output-on-failure -j "$(nproc)" | tee "$logs/linux" || fail "Linux unit tests"
+
+step "The page of quorvane serve in headless Chromium"
+/usr/bin/python3 tools/tests/serve_page_test.py build/tools/quorvane build/data/sample build/screenshots 2>&1 \
+  | tee "$logs/page" || fail "the page of quorvane serve"
+echo "screenshots in build/screenshots/"
 
 # The Windows DLL, cross-built and run under wine; prints its own headings and what failed.
 bash scripts/test-windows.sh | tee "$logs/windows" || exit 1
@@ -42,9 +47,10 @@ step "Fuzzing, short runs"
 bash scripts/fuzz.sh 60 | tee "$logs/fuzz" || fail "fuzzing"
 
 linux=$(passed linux)
+page=$(passed page)
 windows=$(passed windows)
 asan=$(passed asan)
 tsan=$(passed tsan)
 targets=$(grep -c '^fuzz: .* for [0-9]*s$' "$logs/fuzz")
 echo
-echo "Linux $linux, Windows $windows, sanitizers $asan, TSan $tsan, fuzzing $targets targets: all passed"
+echo "Linux $linux, page $page, Windows $windows, sanitizers $asan, TSan $tsan, fuzzing $targets targets: all passed"

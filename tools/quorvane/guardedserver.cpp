@@ -1,6 +1,8 @@
 #include "quorvane/guardedserver.h"
 
 #include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -325,6 +327,10 @@ bool GuardedServer::WaitForRequest(socket_t sock) const {
 }
 
 bool GuardedServer::process_and_close_socket(socket_t sock) {
+    // The library writes a response's head and body apart; held back for the client's
+    // acknowledgement, the body would wait a delayed ACK's tens of milliseconds.
+    const int on = 1;
+    setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     Connection connection(sock);
     bool linger = false;
     try {

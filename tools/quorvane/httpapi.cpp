@@ -1,12 +1,14 @@
 #include "quorvane/httpapi.h"
 
 #include <rapidjson/document.h>
+#include <rapidjson/pointer.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <memory>
 #include <string_view>
 
@@ -35,6 +37,13 @@ struct Route {
 };
 constexpr Route kRoutes[] = {{"/", "GET"}, {"/schema", "GET"}, {"/health", "GET"}, {"/group", "POST"}};
 
+std::string RouteList() {
+    std::string list;
+    for (size_t i = 0; i < std::size(kRoutes); ++i)
+        list += (i == 0 ? "" : i + 1 == std::size(kRoutes) ? " and " : ", ") + std::string(kRoutes[i].path);
+    return list;
+}
+
 const Route* FindRoute(const std::string& path) {
     for (const Route& route : kRoutes)
         if (path == route.path) return &route;
@@ -54,6 +63,10 @@ std::string ErrorJson(const std::string& message) {
 void Refuse(Response& response, int status, const std::string& message) {
     response.status = status;
     response.set_content(ErrorJson(message), kJson);
+}
+
+void RefuseTooLarge(Response& response, size_t maxBody) {
+    Refuse(response, 413, "the body is larger than the server takes (" + std::to_string(maxBody) + " bytes)");
 }
 
 // The media type without its parameters, such as "; charset=utf-8".
@@ -82,10 +95,11 @@ void AnswerFault(Response& response, size_t maxBody) {
             Refuse(response, 408, "the request did not arrive in time");
             return;
         case ReadFault::kHeadTooLarge:
-            Refuse(response, 431, "the request line and headers are larger than 64 KiB");
+            Refuse(response, 431, "the request line and headers are larger than " +
+                                      std::to_string(ConnectionLimits{}.headBytes / 1024) + " KiB");
             return;
         case ReadFault::kBodyTooLarge:
-            Refuse(response, 413, "the body is larger than the server takes (" + std::to_string(maxBody) + " bytes)");
+            RefuseTooLarge(response, maxBody);
             return;
         case ReadFault::kNone:
             break;
@@ -96,7 +110,7 @@ void AnswerFault(Response& response, size_t maxBody) {
 std::string LibraryRefusal(int status) {
     switch (status) {
         case 400: return "the request line or its headers are malformed";
-        case 414: return "the request target is longer than 8192 bytes";
+        case 414: return "the request target is longer than " + std::to_string(CPPHTTPLIB_REQUEST_URI_MAX_LENGTH) + " bytes";
         case 416: return "the Range header is malformed";
         default: return "the request cannot be served (status " + std::to_string(status) + ")";
     }
@@ -114,13 +128,11 @@ std::string HealthJson(const std::string& schema, const std::string& dataName) {
     writer.String(dataName.c_str());
     writer.Key("modes");
     writer.StartArray();
-    const auto spellEpisode = document.IsObject() ? document.FindMember("SpellEpisode") : document.MemberEnd();
-    if (spellEpisode != document.MemberEnd() && spellEpisode->value.IsObject()) {
-        const auto modes = spellEpisode->value.FindMember("Modes");
-        if (modes != spellEpisode->value.MemberEnd() && modes->value.IsArray())
-            for (const auto& mode : modes->value.GetArray())
-                if (mode.IsObject() && mode.HasMember("Name") && mode["Name"].IsString()) writer.String(mode["Name"].GetString());
-    }
+    const rapidjson::Value* modes = rapidjson::Pointer("/SpellEpisode/Modes").Get(document);
+    if (modes != nullptr && modes->IsArray())
+        for (const rapidjson::Value& mode : modes->GetArray())
+            if (const rapidjson::Value* name = rapidjson::Pointer("/Name").Get(mode); name != nullptr && name->IsString())
+                writer.String(name->GetString());
     writer.EndArray();
     writer.EndObject();
     return text.GetString();
@@ -165,7 +177,7 @@ void AnswerOne(const std::string& body, const Plugin& plugin, Answer answer, Ser
             return;
         }
     }
-    counts.Grouped(1);
+    counts.Record(answered != "{}");
     response.set_content(answered.data(), answered.size(), kJson);
     GiveBackLargeBuffer();
 }
@@ -181,9 +193,11 @@ void AnswerLines(std::string body, const Plugin& plugin, Answer answer, ServiceC
         std::string chunk;
         try {
             while (lines->next < lines->starts.size() && chunk.size() < kChunkBytes) {
-                chunk.append((plugin.*answer)(lines->text.data() + lines->starts[lines->next++], WorkerBuffer()));
+                const std::string_view answered =
+                    (plugin.*answer)(lines->text.data() + lines->starts[lines->next++], WorkerBuffer());
+                chunk.append(answered);
                 chunk += '\n';
-                counts.Grouped(1);
+                counts.Record(answered != "{}");
             }
         } catch (const std::exception& error) {
             std::fprintf(stderr, "quorvane: a request failed: %s\n", error.what());
@@ -229,7 +243,7 @@ void HttpApi::Install(GuardedServer& server) const {
     auto refusal = [&settings](const Request& request, Response& response) {
         const Route* route = FindRoute(request.path);
         if (route == nullptr) {
-            Refuse(response, 404, "nothing is served here; the paths are /, /schema, /health and /group");
+            Refuse(response, 404, "nothing is served here; the paths are " + RouteList());
             return true;
         }
         const std::string origin = request.get_header_value("Origin");
@@ -269,8 +283,7 @@ void HttpApi::Install(GuardedServer& server) const {
             return true;
         }
         if (!IsChunked(request) && request.get_header_value<uint64_t>("Content-Length") > settings.maxBody) {
-            Refuse(response, 413,
-                   "the body is larger than the server takes (" + std::to_string(settings.maxBody) + " bytes)");
+            RefuseTooLarge(response, settings.maxBody);
             return true;
         }
         return false;
@@ -317,7 +330,7 @@ void HttpApi::Install(GuardedServer& server) const {
     server.Get("/", [](const Request&, Response& response) {
         response.set_header("Content-Security-Policy",
                             "default-src 'none'; connect-src 'self'; script-src 'unsafe-inline'; "
-                            "style-src 'unsafe-inline'; img-src data:; base-uri 'none'; form-action 'none'; "
+                            "style-src 'unsafe-inline'; base-uri 'none'; form-action 'none'; "
                             "frame-ancestors 'none'");
         const std::string_view page = WebPage();
         response.set_content(page.data(), page.size(), "text/html; charset=utf-8");
@@ -339,7 +352,7 @@ void HttpApi::Install(GuardedServer& server) const {
             if (!whole) {
                 ServedRequest::Current().CloseAfterResponse();
                 if (tooLarge)
-                    Refuse(response, 413, "the body is larger than the server takes (" + std::to_string(maxBody) + " bytes)");
+                    RefuseTooLarge(response, maxBody);
                 else if (ServedRequest::Current().Fault() != ReadFault::kNone)
                     AnswerFault(response, maxBody);
                 else

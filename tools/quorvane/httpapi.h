@@ -23,8 +23,10 @@ struct ApiSettings {
 class ServiceCounts {
 public:
     void Answered(int status);
-    void Grouped(uint64_t records) { records_ += records; }
+    // A request text the plug-in answered; `request` false when it answered the empty object.
+    void Record(bool request) { ++(request ? records_ : notRequests_); }
     uint64_t Records() const { return records_; }
+    uint64_t NotRequests() const { return notRequests_; }
     uint64_t Requests() const;
     // "200: 12, 404: 1", in order of status.
     std::string ByStatus() const;
@@ -33,11 +35,13 @@ private:
     static constexpr int kFirst = 100;
     std::array<std::atomic<uint64_t>, 500> statuses_{};
     std::atomic<uint64_t> records_{0};
+    std::atomic<uint64_t> notRequests_{0};
 };
 
 class HttpApi {
 public:
-    // `plugin` is prepared, and outlives the server; the handlers call it from many threads at once.
+    // `plugin` is prepared; it, the counts and this object outlive the server. The handlers call the
+    // plug-in from many threads at once, as its contract allows after preparation.
     HttpApi(const Plugin& plugin, ApiSettings settings, ServiceCounts& counts);
 
     void Install(GuardedServer& server) const;

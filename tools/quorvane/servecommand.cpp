@@ -53,7 +53,8 @@ int RunServe(const ServeOptions& options) {
     ConnectionLimits limits;
     // Chunk framing on top of the largest body: a body framed in tiny chunks is refused as too large.
     limits.bodyBytes = 2 * options.maxBody + kHeadAndFraming;
-    const unsigned threads = options.threads != 0 ? options.threads : std::max(8u, 2 * std::thread::hardware_concurrency());
+    // Each open connection holds a worker, mostly waiting: 32 clients are served at once on any machine.
+    const unsigned threads = options.threads != 0 ? options.threads : std::max(32u, 4 * std::thread::hardware_concurrency());
     GuardedServer server(limits, threads);
     api.Install(server);
 
@@ -90,8 +91,10 @@ int RunServe(const ServeOptions& options) {
     if (stopSignal == 0) throw HostError(exit_status::kFailure, "the server stopped taking connections");
 
     const std::string statuses = counts.ByStatus();
-    std::fprintf(stderr, "quorvane serve: stopped; answered %s%s, grouped %s\n", Count(counts.Requests(), "request").c_str(),
-                 statuses.empty() ? "" : (" (" + statuses + ")").c_str(), Count(counts.Records(), "record").c_str());
+    const std::string notRequests = Count(counts.NotRequests(), "line");
+    std::fprintf(stderr, "quorvane serve: stopped; answered %s%s, grouped %s%s\n", Count(counts.Requests(), "request").c_str(),
+                 statuses.empty() ? "" : (" (" + statuses + ")").c_str(), Count(counts.Records(), "record").c_str(),
+                 counts.NotRequests() == 0 ? "" : (", answered " + notRequests + " that are not requests with {}").c_str());
     return exit_status::kSuccess;
 }
 

@@ -55,7 +55,8 @@ function textInput(field, value, label) {
   if (label) input.setAttribute('aria-label', label);
   if (isTrue(field, 'uppercase')) upperCasing(input);
   if (isTrue(field, 'date')) { input.inputMode = 'numeric'; input.placeholder = 'YYYYMMDD'; }
-  input.addEventListener('change', () => check(input.closest('.field')));
+  // Editing a flagged value takes its flag away; it is checked again when the record is sent.
+  input.addEventListener('input', () => unflag(input));
   return input;
 }
 
@@ -156,6 +157,14 @@ function showMessage(target, text) {
   message.textContent = message.textContent ? `${message.textContent}; ${text}` : text;
   (target.matches('input') ? target : target.querySelector('input') || target).setAttribute('aria-invalid', 'true');
   target.closest('.field').classList.add('invalid');
+}
+
+function unflag(input) {
+  const box = input.closest('.field');
+  const own = isList(box.field) ? input.parentElement.querySelector('.msg') : null;
+  for (const message of [own, box.querySelector(':scope > .msg')]) if (message) message.textContent = '';
+  input.removeAttribute('aria-invalid');
+  if (!box.querySelector('.msg:not(:empty)')) box.classList.remove('invalid');
 }
 
 function clearMessages(scope) {
