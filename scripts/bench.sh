@@ -6,8 +6,9 @@
 # Builds a Release tree in build-bench/ (QUORVANE_BENCH_BUILD overrides), generates the data and the
 # requests from data/sample with a fixed seed, then prints preparation against its decipher-and-split
 # floor, resident memory against the data size, grouping per mode on one thread against its JSON
-# floor, the throughput of `quorvane group` on 1, 2, 4 ... threads up to every core, and its time and
-# peak memory on one line of 10, 100 and 1,000 MB.
+# floor, the throughput of `quorvane group` on 1, 2, 4 ... threads up to every core, its time and peak
+# memory on one line of 10, 100 and 1,000 MB, and a load test of `quorvane serve`: 32 clients (wrk)
+# for 20 seconds, every answer checked against `quorvane group`'s.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -56,8 +57,27 @@ for mb in 10 100 1000; do
 done
 rm -f "$work/long.jsonl"
 
+echo "load test of quorvane serve ..."
+# A few thousand different requests, each client going round them from its own place.
+head -n 4096 "$work/requests.jsonl" >"$work/serve-requests.jsonl"
+"$build/tools/quorvane" group --data "$work/national/" -q -o "$work/serve-expected.jsonl" "$work/serve-requests.jsonl" 2>/dev/null
+for _ in $(seq 100); do cat "$work/serve-requests.jsonl"; done >"$work/serve-group.jsonl"
+"$build/tools/quorvane" group --data "$work/national/" -q -o /dev/null "$work/serve-group.jsonl" 2>&1 >/dev/null \
+  | sed -n 's/.*(\([0-9]*\) records\/s).*/\1/p' >"$work/serve-group.txt"
+"$build/tools/quorvane" serve --data "$work/national/" --port 0 >"$work/serve.out" 2>"$work/serve.err" &
+server=$!
+until grep -q '^listening on ' "$work/serve.out"; do
+    kill -0 "$server" 2>/dev/null || { cat "$work/serve.err" >&2; exit 1; }
+    sleep 0.1
+done
+url=$(sed -n 's/^listening on //p' "$work/serve.out")
+wrk -t32 -c32 -d20s -s "$root/bench/serve_load.lua" "${url}group" -- "$work/serve-requests.jsonl" \
+    "$work/serve-expected.jsonl" >"$work/wrk.txt"
+kill -TERM "$server"
+wait "$server" || { echo "quorvane serve did not stop cleanly" >&2; cat "$work/serve.err" >&2; exit 1; }
+
 python3 - "$work" "$cores" <<'EOF'
-import json, sys
+import json, re, sys
 work, cores = sys.argv[1], int(sys.argv[2])
 def load(name):
     runs = json.load(open(f"{work}/{name}"))["benchmarks"]
@@ -88,4 +108,15 @@ print(f"\n{'line MB':>7} {'seconds':>8} {'peak MB':>8}   (quorvane group, one re
 for line in open(f"{work}/longlines.txt"):
     mb, seconds, kb = line.split()
     print(f"{mb:>7} {float(seconds):8.2f} {int(kb) / 1000:8.0f}")
+wrk = open(f"{work}/wrk.txt").read()
+def found(pattern):
+    match = re.search(pattern, wrk)
+    return int(float(match.group(1))) if match else 0
+rate = found(r"Requests/sec:\s*([0-9.]+)")
+errors = found(r"Non-2xx or 3xx responses: (\d+)") + sum(
+    found(rf"Socket errors:.*{kind} (\d+)") for kind in ["connect", "read", "write", "timeout"])
+unlike = found(r"mismatches (\d+)")
+group_rate = float(open(f"{work}/serve-group.txt").read().strip() or 0)
+print(f"\nquorvane serve, 32 clients for 20 s: {rate} requests/s, {errors} errors, {unlike} answers unlike "
+      f"quorvane group's; quorvane group on the same requests: {group_rate:.0f} records/s")
 EOF
