@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "quorvane/plugin.h"
+
 namespace quorvane::host {
 
 struct GroupOptions {
@@ -17,7 +19,7 @@ struct GroupOptions {
     std::vector<std::string> inputs;
     unsigned threads = 0;  // 0: one per core
     size_t bufferBytes = 64 * 1024;
-    uint64_t maxResponse = uint64_t{256} << 20;
+    uint64_t maxResponse = kDefaultMaxResponse;
     bool quiet = false;
 };
 

@@ -10,6 +10,7 @@
 #include <exception>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "quorvane/requestcheck.h"
@@ -25,11 +26,12 @@ constexpr const char* kJson = "application/json";
 constexpr const char* kLines = "application/x-ndjson";
 // Each write of a streamed answer holds about this much, whatever the body's size.
 constexpr size_t kChunkBytes = 64 * 1024;
-// A worker keeps its response buffer between requests unless one made it larger than this.
-constexpr size_t kKeptBuffer = 1 << 20;
+// The first size of a worker's response buffer, as `group` takes it.
+constexpr uint64_t kFirstBuffer = 64 * 1024;
 
 // A POST route answers each request text through one plug-in call; the explanation will be another.
-using Answer = std::string_view (Plugin::*)(const char* request, std::vector<char>& buffer) const;
+using Answer = std::optional<std::string_view> (Plugin::*)(const char* request, ResponseBuffer& buffer,
+                                                           uint64_t maxBytes) const;
 
 struct Route {
     const char* path;
@@ -138,24 +140,20 @@ std::string HealthJson(const std::string& schema, const std::string& dataName) {
     return text.GetString();
 }
 
-std::vector<char>& WorkerBuffer() {
-    thread_local std::vector<char> buffer(kMinimumBuffer * 64);
+ResponseBuffer& WorkerBuffer() {
+    thread_local ResponseBuffer buffer(kFirstBuffer);
     return buffer;
 }
 
-void GiveBackLargeBuffer() {
-    std::vector<char>& buffer = WorkerBuffer();
-    if (buffer.capacity() > kKeptBuffer) std::vector<char>(kMinimumBuffer * 64).swap(buffer);
-}
-
-// The lines of an x-ndjson body, cut in place as `quorvane group` cuts a file: each line feed ends a
-// line, and the body's end ends the last one.
+// The lines of an x-ndjson body, cut in place as `quorvane group` cuts a file: a leading byte order
+// mark is skipped, each line feed ends a line, and the body's end ends the last one.
 struct Lines {
     std::string text;
     std::vector<size_t> starts;
     size_t next = 0;
 
     explicit Lines(std::string body) : text(std::move(body)) {
+        if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
         if (!text.empty() && text.back() != '\n') text += '\n';
         for (size_t start = 0; start < text.size();) {
             const size_t end = text.find('\n', start);
@@ -170,16 +168,19 @@ void AnswerOne(const std::string& body, const Plugin& plugin, Answer answer, Ser
                Response& response) {
     // A NUL would end the text the plug-in sees, so it would answer only the part before it.
     const bool holdsNul = body.find('\0') != std::string::npos;
-    const std::string_view answered = holdsNul ? std::string_view("{}") : (plugin.*answer)(body.c_str(), WorkerBuffer());
-    if (answered == "{}") {
-        if (const std::string why = WhyNotARequest(body); !why.empty()) {
-            Refuse(response, 400, why);
-            return;
-        }
+    ResponseBuffer& buffer = WorkerBuffer();
+    const std::optional<std::string_view> answered =
+        holdsNul ? std::string_view("{}") : (plugin.*answer)(body.c_str(), buffer, kDefaultMaxResponse);
+    if (!answered) {
+        Refuse(response, 500, "the response is longer than the server sends (" + std::to_string(kDefaultMaxResponse) +
+                                  " bytes)");
+    } else if (const std::string why = *answered == "{}" ? WhyNotARequest(body) : ""; !why.empty()) {
+        Refuse(response, 400, why);
+    } else {
+        counts.Record(*answered != "{}");
+        response.set_content(answered->data(), answered->size(), kJson);
     }
-    counts.Record(answered != "{}");
-    response.set_content(answered.data(), answered.size(), kJson);
-    GiveBackLargeBuffer();
+    buffer.GiveBack();
 }
 
 // Streams the answers line for line as they are made: a large body is answered in bounded memory.
@@ -190,24 +191,25 @@ void AnswerLines(std::string body, const Plugin& plugin, Answer answer, ServiceC
         return;
     }
     response.set_chunked_content_provider(kLines, [lines, &plugin, answer, &counts](size_t, httplib::DataSink& sink) {
+        ResponseBuffer& buffer = WorkerBuffer();
         std::string chunk;
         try {
             while (lines->next < lines->starts.size() && chunk.size() < kChunkBytes) {
+                // A response too long to take is answered {} in its place, as `group` answers it.
                 const std::string_view answered =
-                    (plugin.*answer)(lines->text.data() + lines->starts[lines->next++], WorkerBuffer());
+                    (plugin.*answer)(lines->text.data() + lines->starts[lines->next++], buffer, kDefaultMaxResponse)
+                        .value_or("{}");
                 chunk.append(answered);
                 chunk += '\n';
                 counts.Record(answered != "{}");
+                buffer.GiveBack();
             }
         } catch (const std::exception& error) {
             std::fprintf(stderr, "quorvane: a request failed: %s\n", error.what());
             return false;
         }
         if (!sink.write(chunk.data(), chunk.size())) return false;
-        if (lines->next == lines->starts.size()) {
-            GiveBackLargeBuffer();
-            sink.done();
-        }
+        if (lines->next == lines->starts.size()) sink.done();
         return true;
     });
 }

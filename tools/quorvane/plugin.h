@@ -15,6 +15,8 @@ namespace quorvane::host {
 inline constexpr uint64_t kMinimumBuffer = 256;
 // The longest response a 32-bit result can describe, without its terminator.
 inline constexpr uint64_t kLongestDescribable = INT32_MAX - 1;
+// The longest response the commands take unless told otherwise.
+inline constexpr uint64_t kDefaultMaxResponse = uint64_t{256} << 20;
 
 // A worker's response buffer: allocated when first used, never zero-filled, and given back to its
 // first size after a response that needed much more, so no worker keeps the room of its largest one.

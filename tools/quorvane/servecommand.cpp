@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -13,6 +12,7 @@
 #include "quorvane/guardedserver.h"
 #include "quorvane/hosterror.h"
 #include "quorvane/httpapi.h"
+#include "quorvane/interruption.h"
 #include "quorvane/platform.h"
 #include "quorvane/plugin.h"
 #include "quorvane/progress.h"
@@ -21,9 +21,6 @@ namespace quorvane::host {
 namespace {
 
 constexpr size_t kHeadAndFraming = 64 * 1024;
-
-std::atomic<int> stopSignal{0};
-void OnStopSignal(int signal) { stopSignal = signal; }
 
 // The folder's own name, without the path that leads to it.
 std::string FolderName(std::string folder) {
@@ -65,18 +62,17 @@ int RunServe(const ServeOptions& options) {
         throw HostError(exit_status::kUsage, "cannot listen on " + options.host + " port " + std::to_string(options.port) +
                                                  (errno != 0 ? std::string(": ") + std::strerror(errno) : ""));
 
-    std::signal(SIGINT, OnStopSignal);
-    std::signal(SIGTERM, OnStopSignal);
+    interruption::Watch();
     std::printf("listening on %s\n", Url(options.host, port).c_str());
     std::fflush(stdout);
     std::fprintf(stderr, "quorvane serve: data %s, %u threads; stop with Ctrl-C\n", folder.c_str(), threads);
 
-    // The signal only sets a flag: stopping the server is no work for a signal handler.
+    // An interruption only sets a status: stopping the server is no work for a signal handler.
     std::atomic<bool> listening{true};
     std::thread watcher([&] {
         Progress progress(IsTerminal(stderr), std::nullopt);
         while (listening) {
-            if (stopSignal != 0) {
+            if (interruption::Status() != 0) {
                 server.Stop();
                 break;
             }
@@ -88,7 +84,7 @@ int RunServe(const ServeOptions& options) {
     server.listen_after_bind();
     listening = false;
     watcher.join();
-    if (stopSignal == 0) throw HostError(exit_status::kFailure, "the server stopped taking connections");
+    if (interruption::Status() == 0) throw HostError(exit_status::kFailure, "the server stopped taking connections");
 
     const std::string statuses = counts.ByStatus();
     const std::string notRequests = Count(counts.NotRequests(), "line");

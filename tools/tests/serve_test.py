@@ -132,15 +132,17 @@ class Endpoints(ServedTestCase):
             self.assertEqual(headers["Content-Type"], "application/json")
 
     def test_ndjson_answered_line_for_line_in_order_and_streamed(self):
-        # CRLF, a blank line, a line that is no request and a last line without its line feed.
+        # A byte order mark, CRLF, a blank line, a line that is no request and a last line without its
+        # line feed.
         lines = self.sample.splitlines()
-        body = lines[0] + b"\r\n\n" + b"not json\n" + b"\n".join(lines[1:])
+        body = b"\xef\xbb\xbf" + lines[0] + b"\r\n\n" + b"not json\n" + b"\n".join(lines[1:])
         status, headers, answer = self.server.post(body, "application/x-ndjson")
         self.assertEqual(status, 200)
         self.assertEqual(headers["Content-Type"], "application/x-ndjson")
         self.assertEqual(headers["Transfer-Encoding"], "chunked")
         self.assertEqual(answer, group(body))
         self.assertEqual(answer.count(b"\n"), len(lines) + 2)
+        self.assertEqual(answer.splitlines()[0], self.grouped.splitlines()[0])
 
     def test_ndjson_of_many_requests_equals_group(self):
         body = self.sample * 200
@@ -211,20 +213,22 @@ class Refusals(ServedTestCase):
             self.assertEqual(answer[1].get("Allow"), allow)
 
     def test_bodies_that_are_not_requests(self):
-        cases = [  # body, why
-            (b"", "the body is not JSON (byte 0: The document is empty.)"),
-            (b"[1,2", "the body is not JSON (byte 4: Missing a comma or ']' after an array element.)"),
-            (b'{"Group":"APC"} x', "the body is not JSON (byte 16: The document root must not be followed"),
-            (b'{"Group":"APC"}\x00{', "the body is not JSON (byte 15: a NUL byte)"),
-            (b"[]", "the body is not a JSON object"),
-            (b'"Group"', "the body is not a JSON object"),
-            (b'{"Spell":{}}', 'the request has no "Group"'),
-            (b'{"x":{"Group":"APC"}}', 'the request has no "Group"'),
-            (b'{"Group":1}', 'the request\'s "Group" is not a text'),
-            (b'{"Group":["APC"],"Group":"APC"}', 'the request\'s "Group" is not a text'),
+        cases = [  # body, why: the words of `quorvane group --rejects`, with the place JSON stops
+            (b"", "not JSON (byte 0: The document is empty.)"),
+            (b"[1,2", "not JSON (byte 4: Missing a comma or ']' after an array element.)"),
+            (b'{"Group":"APC"} x', "not JSON (byte 16: The document root must not be followed by other values.)"),
+            (b'{"Group":"APC"}\x00{', "not JSON (byte 15: a NUL byte)"),
+            (b"[]", "not a JSON object"),
+            (b'"Group"', "not a JSON object"),
+            (b'{"Spell":{}}', 'no "Group"'),
+            (b'{"x":{"Group":"APC"}}', 'no "Group"'),
+            (b'{"Group":1}', '"Group" not a text'),
+            (b'{"Group":["APC"],"Group":"APC"}', '"Group" not a text'),
         ]
         for body, why in cases:
-            self.assertRefused(self.server.post(body), 400, why)
+            answer = self.server.post(body)
+            self.assertRefused(answer, 400, why)
+            self.assertEqual(json.loads(answer[2])["Error"], why)
         self.assertRefused(self.server.post(b"", "application/x-ndjson"), 400, "the body holds no requests")
 
     def test_a_request_the_plug_in_answers_is_never_refused(self):
