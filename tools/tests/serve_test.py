@@ -457,7 +457,11 @@ class Stop(unittest.TestCase):
         expected = group(body)
         for signal_number in [signal.SIGTERM, signal.SIGINT]:
             server = Server()
-            with server.connect() as sock:
+            # A small receive buffer keeps the answer in flight: the server waits on the client to read.
+            with socket.socket() as sock:
+                sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 16384)
+                sock.settimeout(60)
+                sock.connect(("127.0.0.1", server.port))
                 sock.sendall(b"POST /group HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-ndjson\r\n"
                              b"Content-Length: %d\r\n\r\n%s" % (len(body), body))
                 first = sock.recv(100)
