@@ -345,10 +345,10 @@ bool GuardedServer::process_and_close_socket(socket_t sock) {
             linger = stream.LeavesUnread();
             if (!answered || closed || last || linger) break;
         }
-    } catch (const std::exception& error) {
+    } catch (...) {
         // A response failing half-way cannot be answered any more; the connection goes, the server stays.
         current = nullptr;
-        std::fprintf(stderr, "quorvane: a connection ended early: %s\n", error.what());
+        std::fprintf(stderr, "quorvane: a connection ended early: %s\n", FailureText(std::current_exception()).c_str());
     }
     connection.Close(linger);
     return true;

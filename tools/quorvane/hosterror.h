@@ -1,6 +1,7 @@
 #pragma once
 // A failure the host reports in one message and an exit status.
 
+#include <exception>
 #include <stdexcept>
 #include <string>
 
@@ -23,5 +24,16 @@ public:
 private:
     int status_;
 };
+
+// What a caught failure says, for a message; any exception, not only a std::exception.
+inline std::string FailureText(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        return error.what();
+    } catch (...) {
+        return "an unknown failure";
+    }
+}
 
 }  // namespace quorvane::host

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string_view>
 
+#include "quorvane/hosterror.h"
 #include "quorvane/requestcheck.h"
 #include "quorvane/webpage.h"
 
@@ -317,14 +318,7 @@ void HttpApi::Install(GuardedServer& server) const {
         if (response.body.empty()) Refuse(response, response.status, LibraryRefusal(response.status));
     });
     server.set_exception_handler([](const Request&, Response& response, std::exception_ptr failure) {
-        std::string what = "unknown";
-        try {
-            std::rethrow_exception(failure);
-        } catch (const std::exception& error) {
-            what = error.what();
-        } catch (...) {
-        }
-        std::fprintf(stderr, "quorvane: a request failed: %s\n", what.c_str());
+        std::fprintf(stderr, "quorvane: a request failed: %s\n", FailureText(failure).c_str());
         Refuse(response, 500, "the server failed to answer this request");
     });
     server.set_logger([&counts = counts_](const Request&, const Response& response) { counts.Answered(response.status); });
