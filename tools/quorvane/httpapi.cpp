@@ -31,8 +31,8 @@ constexpr size_t kChunkBytes = 64 * 1024;
 constexpr uint64_t kFirstBuffer = 64 * 1024;
 
 // A POST route answers each request text through one plug-in call; the explanation will be another.
-using Answer = std::optional<std::string_view> (Plugin::*)(const char* request, ResponseBuffer& buffer,
-                                                           uint64_t maxBytes) const;
+using Answer = std::optional<std::string_view> (Grouper::*)(const char* request, ResponseBuffer& buffer,
+                                                            uint64_t maxBytes) const;
 
 struct Route {
     const char* path;
@@ -165,13 +165,13 @@ struct Lines {
     }
 };
 
-void AnswerOne(const std::string& body, const Plugin& plugin, Answer answer, ServiceCounts& counts,
+void AnswerOne(const std::string& body, const Grouper& grouper, Answer answer, ServiceCounts& counts,
                Response& response) {
     // A NUL would end the text the plug-in sees, so it would answer only the part before it.
     const bool holdsNul = body.find('\0') != std::string::npos;
     ResponseBuffer& buffer = WorkerBuffer();
     const std::optional<std::string_view> answered =
-        holdsNul ? std::string_view("{}") : (plugin.*answer)(body.c_str(), buffer, kDefaultMaxResponse);
+        holdsNul ? std::string_view("{}") : (grouper.*answer)(body.c_str(), buffer, kDefaultMaxResponse);
     if (!answered) {
         Refuse(response, 500, "the response is longer than the server sends (" + std::to_string(kDefaultMaxResponse) +
                                   " bytes)");
@@ -185,20 +185,20 @@ void AnswerOne(const std::string& body, const Plugin& plugin, Answer answer, Ser
 }
 
 // Streams the answers line for line as they are made: a large body is answered in bounded memory.
-void AnswerLines(std::string body, const Plugin& plugin, Answer answer, ServiceCounts& counts, Response& response) {
+void AnswerLines(std::string body, const Grouper& grouper, Answer answer, ServiceCounts& counts, Response& response) {
     auto lines = std::make_shared<Lines>(std::move(body));
     if (lines->starts.empty()) {
         Refuse(response, 400, "the body holds no requests");
         return;
     }
-    response.set_chunked_content_provider(kLines, [lines, &plugin, answer, &counts](size_t, httplib::DataSink& sink) {
+    response.set_chunked_content_provider(kLines, [lines, &grouper, answer, &counts](size_t, httplib::DataSink& sink) {
         ResponseBuffer& buffer = WorkerBuffer();
         std::string chunk;
         try {
             while (lines->next < lines->starts.size() && chunk.size() < kChunkBytes) {
                 // A response too long to take is answered {} in its place, as `group` answers it.
                 const std::string_view answered =
-                    (plugin.*answer)(lines->text.data() + lines->starts[lines->next++], buffer, kDefaultMaxResponse)
+                    (grouper.*answer)(lines->text.data() + lines->starts[lines->next++], buffer, kDefaultMaxResponse)
                         .value_or("{}");
                 chunk.append(answered);
                 chunk += '\n';
@@ -235,8 +235,8 @@ std::string ServiceCounts::ByStatus() const {
     return text;
 }
 
-HttpApi::HttpApi(const Plugin& plugin, ApiSettings settings, ServiceCounts& counts)
-    : plugin_(plugin), settings_(std::move(settings)), counts_(counts), schema_(plugin.Schema()),
+HttpApi::HttpApi(const Grouper& grouper, ApiSettings settings, ServiceCounts& counts)
+    : grouper_(grouper), settings_(std::move(settings)), counts_(counts), schema_(grouper.Schema()),
       health_(HealthJson(schema_, settings_.dataName)) {}
 
 void HttpApi::Install(GuardedServer& server) const {
@@ -356,12 +356,12 @@ void HttpApi::Install(GuardedServer& server) const {
                 return;
             }
             if (MediaType(request) == kLines)
-                AnswerLines(std::move(body), plugin_, answer, counts_, response);
+                AnswerLines(std::move(body), grouper_, answer, counts_, response);
             else
-                AnswerOne(body, plugin_, answer, counts_, response);
+                AnswerOne(body, grouper_, answer, counts_, response);
         };
     };
-    server.Post("/group", answering(&Plugin::Process));
+    server.Post("/group", answering(&Grouper::Process));
 }
 
 }  // namespace quorvane::host

@@ -40,14 +40,14 @@ private:
 
 class HttpApi {
 public:
-    // `plugin` is prepared; it, the counts and this object outlive the server. The handlers call the
-    // plug-in from many threads at once, as its contract allows after preparation.
-    HttpApi(const Plugin& plugin, ApiSettings settings, ServiceCounts& counts);
+    // The grouper, the counts and this object outlive the server. The handlers call the grouper from
+    // many threads at once, as its contract allows once it is open.
+    HttpApi(const Grouper& grouper, ApiSettings settings, ServiceCounts& counts);
 
     void Install(GuardedServer& server) const;
 
 private:
-    const Plugin& plugin_;
+    const Grouper& grouper_;
     const ApiSettings settings_;
     ServiceCounts& counts_;
     const std::string schema_;

@@ -123,6 +123,7 @@ int main(int argc, char** argv) {
     CLI::App* serveCommand = app.add_subcommand("serve", "group requests sent over HTTP, and serve a data-entry page");
     serveCommand->add_option("--data", serve.dataFolder, dataHelp);
     serveCommand->add_option("--library", serve.library, libraryHelp);
+    serveCommand->add_option("--key-file", serve.keyFile, keyHelp);
     serveCommand->add_option("--host", serve.host, "address to listen on (default: 127.0.0.1, this machine only)");
     serveCommand->add_option("--port", serve.port, "port to listen on; 0 for any free one (default: 8080)")
         ->check(CLI::Range(0, 65535));

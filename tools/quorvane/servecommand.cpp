@@ -43,10 +43,10 @@ std::string Url(const std::string& host, int port) {
 int RunServe(const ServeOptions& options) {
     const std::string folder = ResolveDataFolder(options.dataFolder);
     const Plugin plugin(options.library.empty() ? DefaultPluginPath() : options.library);
-    PreparePlugin(plugin, folder);
+    const std::unique_ptr<Grouper> grouper = OpenGrouper(plugin, folder, options.keyFile);
 
     ServiceCounts counts;
-    const HttpApi api(plugin, ApiSettings{FolderName(folder), options.maxBody, options.allowOrigin}, counts);
+    const HttpApi api(*grouper, ApiSettings{FolderName(folder), options.maxBody, options.allowOrigin}, counts);
     ConnectionLimits limits;
     // Chunk framing on top of the largest body: a body framed in tiny chunks is refused as too large.
     limits.bodyBytes = 2 * options.maxBody + kHeadAndFraming;

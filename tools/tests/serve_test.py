@@ -509,28 +509,30 @@ class Cli(unittest.TestCase):
         busy.close()
 
     def test_the_key_never_appears(self):
-        # A plug-in of its own beside a quorvane.ini, and data enciphered with that key.
+        # Data enciphered with a key of their own, given beside a plug-in of its own or by --key-file.
         key = "S_serve-key-7734"
         with tempfile.TemporaryDirectory() as work:
             library = os.path.join(work, "libquorvane.so")
             shutil.copy(LIBRARY, library)
-            with open(os.path.join(work, "quorvane.ini"), "w") as f:
-                f.write(f"DataFileKey={key}\n")
-            with open(os.path.join(work, "key"), "w") as f:
+            key_file = os.path.join(work, "key")
+            with open(key_file, "w") as f:
                 f.write(key + "\n")
             data = os.path.join(work, "data")
-            subprocess.run([QUORVANE, "pack", "--key-file", os.path.join(work, "key"), PLAIN, data], check=True,
-                           capture_output=True)
-            server = Server(data=data, library=library)
-            answers = [server.request("GET", path)[2] for path in ["/", "/schema", "/health", "/nothing"]]
+            subprocess.run([QUORVANE, "pack", "--key-file", key_file, PLAIN, data], check=True, capture_output=True)
             with open(REQUESTS, "rb") as f:
-                answers.append(server.post(f.read(), "application/x-ndjson")[2])
-            answers.append(server.post(b"{")[2])
-            status, out, err = server.stop()
-            self.assertEqual(status, 0, err)
-            self.assertIn(b'"HRG":"EB10Z"', answers[4])
-            for text in answers + [out.encode(), err.encode()]:
-                self.assertNotIn(key.encode(), text)
+                requests = f.read()
+            for options, ini in [({"library": library}, True), ({"options": ("--key-file", key_file)}, False)]:
+                if ini:
+                    with open(os.path.join(work, "quorvane.ini"), "w") as f:
+                        f.write(f"DataFileKey={key}\n")
+                server = Server(*options.get("options", ()), data=data, library=options.get("library"))
+                answers = [server.request("GET", path)[2] for path in ["/", "/schema", "/health", "/nothing"]]
+                answers += [server.post(requests, "application/x-ndjson")[2], server.post(b"{")[2]]
+                status, out, err = server.stop()
+                self.assertEqual(status, 0, err)
+                self.assertIn(b'"HRG":"EB10Z"', answers[4])
+                for text in answers + [out.encode(), err.encode()]:
+                    self.assertNotIn(key.encode(), text)
 
 
 if __name__ == "__main__":
