@@ -34,6 +34,7 @@ class Page(unittest.TestCase):
     def setUpClass(cls):
         cls.server = subprocess.Popen([QUORVANE, "serve", "--port", "0", "--data", SAMPLE],
                                       stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        cls.addClassCleanup(lambda: cls.server.poll() is None and cls.server.kill())
         line = cls.server.stdout.readline().decode()
         cls.url = re.fullmatch(r"listening on (http://127\.0\.0\.1:\d+/)\n", line).group(1)
         options = Options()

@@ -107,10 +107,12 @@ class ServedTestCase(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.server = Server(*cls.server_options)
         with open(REQUESTS, "rb") as f:
             cls.sample = f.read()
         cls.grouped = group(cls.sample)
+        cls.server = Server(*cls.server_options)
+        # Stopped even when a test or the class's own setup fails; a clean stop is checked at the end.
+        cls.addClassCleanup(lambda: cls.server.process.poll() is None and cls.server.process.kill())
 
     @classmethod
     def tearDownClass(cls):
@@ -457,6 +459,7 @@ class Stop(unittest.TestCase):
         expected = group(body)
         for signal_number in [signal.SIGTERM, signal.SIGINT]:
             server = Server()
+            self.addCleanup(lambda s=server: s.process.poll() is None and s.process.kill())
             # A small receive buffer keeps the answer in flight: the server waits on the client to read.
             with socket.socket() as sock:
                 sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 16384)
@@ -526,6 +529,7 @@ class Cli(unittest.TestCase):
                     with open(os.path.join(work, "quorvane.ini"), "w") as f:
                         f.write(f"DataFileKey={key}\n")
                 server = Server(*options.get("options", ()), data=data, library=options.get("library"))
+                self.addCleanup(lambda s=server: s.process.poll() is None and s.process.kill())
                 answers = [server.request("GET", path)[2] for path in ["/", "/schema", "/health", "/nothing"]]
                 answers += [server.post(requests, "application/x-ndjson")[2], server.post(b"{")[2]]
                 status, out, err = server.stop()
