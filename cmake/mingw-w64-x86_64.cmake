@@ -12,11 +12,11 @@ set(CMAKE_RC_COMPILER ${QUORVANE_MINGW_TRIPLE}-windres)
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 set(CMAKE_SHARED_LINKER_FLAGS_INIT -static)
 
-# The header-only libraries (Boost, RapidJSON, tsl) come from the build machine's /usr/include, but the rest
+# The header-only libraries (Boost, RapidJSON, tsl, CLI11) come from the build machine's /usr/include, but the rest
 # of that folder must stay out of sight of the cross compiler, so they are offered through a root of
 # their own holding only links to them.
 set(QUORVANE_HOST_HEADER_ROOT ${CMAKE_BINARY_DIR}/host-headers)
-foreach(library boost rapidjson tsl)
+foreach(library boost rapidjson tsl CLI)
   if(NOT EXISTS ${QUORVANE_HOST_HEADER_ROOT}/usr/include/${library} AND EXISTS /usr/include/${library})
     file(MAKE_DIRECTORY ${QUORVANE_HOST_HEADER_ROOT}/usr/include)
     file(CREATE_LINK /usr/include/${library} ${QUORVANE_HOST_HEADER_ROOT}/usr/include/${library} SYMBOLIC)

@@ -15,7 +15,10 @@ std::string FolderText(std::string folder) {
 
 std::string SampleDataFolder() {
     const char sep = PathSeparator();
-    return ExecutableDirectory() + ".." + sep + "data" + sep + "sample" + sep;
+    const std::string sample = std::string("data") + sep + "sample" + sep;
+    // Beside the executable in a release; one folder up in the build tree.
+    const std::string beside = ExecutableDirectory() + sample;
+    return IsDirectory(beside) ? beside : ExecutableDirectory() + ".." + sep + sample;
 }
 
 bool IsDirectory(const std::string& path) {

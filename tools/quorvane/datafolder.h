@@ -16,7 +16,7 @@ inline constexpr const char* kEncipheredSuffix = ".enc";
 // The folder text with a trailing separator, as the plug-in joins it directly with the file names.
 std::string FolderText(std::string folder);
 
-// The sample data the build enciphers, found from the executable's place in the build tree.
+// The bundled sample data: data/sample/ beside the executable (a release), else one folder up (the build tree).
 std::string SampleDataFolder();
 
 bool IsDirectory(const std::string& path);

@@ -35,7 +35,8 @@ class Pipeline {
 public:
     Pipeline(const Grouper& grouper, InputReader& reader, OutputFile& output, OutputFile* rejects,
              const GroupOptions& options)
-        : grouper_(grouper), reader_(reader), output_(output), rejects_(rejects), options_(options) {
+        : grouper_(grouper), reader_(reader), output_(output), rejects_(rejects), options_(options),
+          lineEnd_(options.crlf ? "\r\n" : "\n") {
         for (uint32_t i = 0; i < reader.Paths().size(); ++i) inputNames_.push_back(reader.NameOf(i));
     }
 
@@ -101,7 +102,7 @@ private:
         if (rejects_ == nullptr) return;
         const LinePlace place = batch.Place(i);
         batch.rejects.append(inputNames_[place.input]).append("\t").append(std::to_string(place.line));
-        batch.rejects.append("\t").append(reason).append("\t").append(batch.Line(i), batch.Length(i)).append("\n");
+        batch.rejects.append("\t").append(reason).append("\t").append(batch.Line(i), batch.Length(i)).append(lineEnd_);
     }
 
     void Work() {
@@ -119,13 +120,12 @@ private:
                         grouper_.Process(batch->Line(i), buffer, options_.maxResponse);
                     if (!response) {
                         // Every line keeps its place in the output.
-                        batch->output += "{}\n";
+                        batch->output.append("{}").append(lineEnd_);
                         stats.AddOversized(batch->Place(i));
                         Reject(*batch, i, tooLong.c_str());
                         continue;
                     }
-                    batch->output.append(*response);
-                    batch->output += '\n';
+                    batch->output.append(*response).append(lineEnd_);
                     if (const char* reason = stats.Add(batch->Line(i), buffer.Data(), batch->Place(i)))
                         Reject(*batch, i, reason);
                     buffer.GiveBack();
@@ -208,6 +208,7 @@ private:
     OutputFile& output_;
     OutputFile* rejects_;
     const GroupOptions& options_;
+    const char* lineEnd_;
     std::vector<std::string> inputNames_;
 
     std::timed_mutex outputMutex_;  // a batch being written, and its count below

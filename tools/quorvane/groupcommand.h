@@ -21,6 +21,7 @@ struct GroupOptions {
     size_t bufferBytes = 64 * 1024;
     uint64_t maxResponse = kDefaultMaxResponse;
     bool quiet = false;
+    bool crlf = false;  // responses and rejects end their lines with CR LF instead of LF
 };
 
 // Returns the exit status; throws HostError for a failure with its message.

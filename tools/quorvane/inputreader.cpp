@@ -25,16 +25,21 @@ size_t LastFeed(const char* text, size_t from, size_t to) {
     return std::string::npos;
 }
 
-// Cuts `text` into lines in place: every line feed becomes the terminator of its line.
+// Cuts `text` into lines in place: every line feed, with a carriage return before it, becomes the
+// terminator of its line, so files written on Windows read as on Linux.
 void SplitLines(Batch& batch) {
     batch.starts.clear();
+    batch.lengths.clear();
     char* text = batch.text.data();
     const size_t size = batch.text.size();
     size_t start = 0;
     while (start < size) {
         char* end = static_cast<char*>(std::memchr(text + start, '\n', size - start));
+        size_t length = static_cast<size_t>(end - text) - start;
+        if (length > 0 && end[-1] == '\r') --length;
         batch.starts.push_back(start);
-        *end = '\0';
+        batch.lengths.push_back(length);
+        text[start + length] = '\0';
         start = static_cast<size_t>(end - text) + 1;
     }
 }
@@ -74,8 +79,10 @@ InputReader::InputReader(std::vector<std::string> paths) : paths_(std::move(path
     bool known = true;
     for (const std::string& path : paths_) {
         std::error_code error;
+        // Texts are UTF-8 on every platform the host runs on; a plain path would take Windows' locale.
+        const std::filesystem::path file = std::filesystem::u8path(path);
         const std::filesystem::file_status status =
-            IsStandardInput(path) ? std::filesystem::file_status() : std::filesystem::status(path, error);
+            IsStandardInput(path) ? std::filesystem::file_status() : std::filesystem::status(file, error);
         if (!IsStandardInput(path)) {
             // Asked without opening it: a FIFO opened to test it would lose its writer.
             if (error) throw HostError(exit_status::kUsage, "cannot read " + path + ": " + error.message());
@@ -84,7 +91,7 @@ InputReader::InputReader(std::vector<std::string> paths) : paths_(std::move(path
         }
         const bool regular = std::filesystem::is_regular_file(status);
         known = known && regular;
-        if (regular) total += std::filesystem::file_size(path, error);
+        if (regular) total += std::filesystem::file_size(file, error);
     }
     if (known) totalBytes_ = total;
 }

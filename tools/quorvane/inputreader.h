@@ -1,8 +1,8 @@
 #pragma once
 // Reads request lines from files or standard input in batches of bounded size, in time linear in the
 // input whatever the line lengths. Each input is opened once, when it is reached, so pipes, FIFOs
-// and process substitutions work; a leading UTF-8 byte order mark is skipped in every input.
-// One thread at a time calls Next.
+// and process substitutions work; a leading UTF-8 byte order mark is skipped in every input, and a
+// line may end with a line feed or a carriage return and a line feed. One thread at a time calls Next.
 
 #include <cstdint>
 #include <cstdio>
@@ -44,19 +44,21 @@ private:
     size_t capacity_ = 0;
 };
 
-// A run of whole lines; each line's line feed is replaced by NUL so it can be handed on in place.
+// A run of whole lines; each line's end (a line feed, or a carriage return and a line feed) is
+// replaced by NUL so it can be handed on in place.
 struct Batch {
     uint64_t sequence = 0;
     TextBuffer text;
     std::vector<size_t> starts;
+    std::vector<size_t> lengths;
     uint64_t inputBytes = 0;
     std::string output;
     std::string rejects;
 
     size_t Lines() const { return starts.size(); }
     const char* Line(size_t i) const { return text.data() + starts[i]; }
-    // The length of line `i` without its terminator.
-    size_t Length(size_t i) const { return (i + 1 < starts.size() ? starts[i + 1] : text.size()) - starts[i] - 1; }
+    // The length of line `i` without its line end.
+    size_t Length(size_t i) const { return lengths[i]; }
     LinePlace Place(size_t i) const;
 
     // From the line `firstIndex` of the batch on, the lines are those of an input from `first` on.

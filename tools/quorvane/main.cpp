@@ -10,6 +10,7 @@
 #include "quorvane/groupcommand.h"
 #include "quorvane/hosterror.h"
 #include "quorvane/packcommands.h"
+#include "quorvane/platform.h"
 #include "quorvane/schemacommand.h"
 #include "quorvane/servecommand.h"
 #include "quorvane/versioncommand.h"
@@ -43,6 +44,7 @@ const CLI::Validator kAtLeastOne(
 }  // namespace
 
 int main(int argc, char** argv) {
+    PrepareProcess();
     CLI::App app{"quorvane: groups casemix requests through the Quorvane plug-in and looks after its reference data"};
     app.require_subcommand(0, 1);
     bool showVersion = false;
@@ -70,6 +72,7 @@ int main(int argc, char** argv) {
     groupCommand->add_option("--max-response", group.maxResponse,
                              "longest response taken, in bytes (default: 256 MiB); a longer one is answered {} and reported")
         ->check(CLI::Range(static_cast<uint64_t>(2), static_cast<uint64_t>(INT32_MAX - 1)));
+    groupCommand->add_flag("--crlf", group.crlf, "end the lines of the responses and rejects with CR LF (default: LF, as on every platform)");
     groupCommand->add_flag("-q,--quiet", group.quiet, "no progress line and no summary; errors still go to standard error");
     groupCommand->add_option("INPUT", group.inputs, "request files; none or - for standard input");
     groupCommand->footer("Examples:\n"

@@ -20,12 +20,13 @@ bool IsStandardStream(const std::string& path) { return path.empty() || path == 
 // (/dev/null, a FIFO) gets no temporary, which could not be renamed over it.
 std::optional<std::string> RenameTarget(const std::string& path) {
     std::error_code error;
-    const std::filesystem::path given(path);
+    // Texts are UTF-8 on every platform the host runs on; a plain path would take Windows' locale.
+    const std::filesystem::path given = std::filesystem::u8path(path);
     const std::filesystem::file_status status = std::filesystem::status(given, error);
     if (!std::filesystem::exists(status)) return path;
     if (!std::filesystem::is_regular_file(status)) return std::nullopt;
     const std::filesystem::path resolved = std::filesystem::canonical(given, error);
-    return error ? path : resolved.string();
+    return error ? path : resolved.u8string();
 }
 
 }  // namespace
@@ -103,7 +104,7 @@ void RequireDistinctFiles(const std::vector<std::string>& inputs, const std::vec
         // Files not made yet have no identity: two of them are one when their paths are.
         if (!standard) {
             std::error_code error;
-            std::string path = std::filesystem::weakly_canonical(output, error).string();
+            std::string path = std::filesystem::weakly_canonical(std::filesystem::u8path(output), error).u8string();
             if (error) path = output;
             if (std::find(outputPaths.begin(), outputPaths.end(), path) != outputPaths.end())
                 throw HostError(exit_status::kUsage, output + " is the same file as " + output + ": it would be written twice");

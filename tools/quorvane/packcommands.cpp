@@ -35,7 +35,7 @@ std::string WithoutByteOrderMark(std::string text) {
 
 void MakeFolder(const std::string& folder) {
     std::error_code error;
-    std::filesystem::create_directories(folder, error);
+    std::filesystem::create_directories(std::filesystem::u8path(folder), error);
     if (error) throw HostError(exit_status::kUsage, "cannot create " + folder + ": " + error.message());
 }
 

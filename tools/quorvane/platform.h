@@ -10,6 +10,12 @@
 
 namespace quorvane::host {
 
+// Called first in main. Standard input and output then carry bytes as they are: on Windows no
+// line-end translation, and a console shows the UTF-8 the host writes (every text the host handles is
+// UTF-8 there: its manifest asks Windows for the UTF-8 code page). Until WatchInterrupts, Ctrl-C ends
+// the process with 130, as SIGINT does on Linux.
+void PrepareProcess();
+
 // A loaded dynamic library; unloaded when destroyed.
 class DynamicLibrary {
 public:
@@ -30,6 +36,7 @@ std::string ExecutableDirectory();
 // The separator the data folder text must end with.
 char PathSeparator();
 
+// A terminal or a console: somewhere a person reads (not a file, a pipe or a device such as NUL).
 bool IsTerminal(std::FILE* stream);
 
 // What makes two names one regular file (device and inode, volume and file index), whatever the names.

@@ -37,6 +37,8 @@ void OnSignal(int signal) { interruptStatus->store(128 + signal); }
 
 }  // namespace
 
+void PrepareProcess() {}
+
 std::unique_ptr<DynamicLibrary> OpenDynamicLibrary(const std::string& path, std::string& error) {
     // A path without a slash would make dlopen search the system folders instead of the given file.
     const std::string file = path.find('/') == std::string::npos ? "./" + path : path;

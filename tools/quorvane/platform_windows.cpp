@@ -6,6 +6,7 @@
 #include <io.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace quorvane::host {
@@ -26,7 +27,7 @@ private:
     HMODULE module_;
 };
 
-// Paths arrive in the ANSI code page, as the C runtime's fopen takes them.
+// Paths arrive in the ANSI code page, as the C runtime's fopen takes them; the manifest makes it UTF-8.
 std::wstring Wide(const std::string& text) {
     const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     std::wstring wide(static_cast<size_t>(length), L'\0');
@@ -54,29 +55,60 @@ std::optional<FileIdentity> Identity(HANDLE handle) {
                         (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
-std::atomic<int>* interruptStatus = nullptr;
+std::atomic<std::atomic<int>*> interruptStatus{nullptr};
 
+// The console's own output code page while the host has it on UTF-8; given back at the end, since the
+// console outlives the host.
+UINT consoleCodePage = 0;
+
+void GiveBackConsole() {
+    if (consoleCodePage != 0) SetConsoleOutputCP(consoleCodePage);
+}
+
+bool IsConsole(HANDLE handle) {
+    DWORD mode = 0;
+    return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
+}
+
+// Runs on a thread of its own that Windows starts for the event.
 BOOL WINAPI OnConsoleEvent(DWORD event) {
+    int status = 0;
     switch (event) {
         case CTRL_C_EVENT:
-            interruptStatus->store(130);
-            return TRUE;
+            status = 130;
+            break;
         case CTRL_BREAK_EVENT:
-            interruptStatus->store(143);
-            return TRUE;
         case CTRL_CLOSE_EVENT:
         case CTRL_LOGOFF_EVENT:
         case CTRL_SHUTDOWN_EVENT:
-            // Windows ends the process once this returns: give the run the moments it has to clean up.
-            interruptStatus->store(143);
-            Sleep(INFINITE);
-            return TRUE;
+            status = 143;
+            break;
         default:
             return FALSE;
     }
+    std::atomic<int>* watcher = interruptStatus.load();
+    // Nothing to clean up yet: end as the signal would.
+    if (watcher == nullptr) ExitNow(status);
+    watcher->store(status);
+    // Windows ends the process once a close, logoff or shutdown handler returns: give the run the
+    // moments it has to clean up.
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) Sleep(INFINITE);
+    return TRUE;
 }
 
 }  // namespace
+
+void PrepareProcess() {
+    for (std::FILE* stream : {stdin, stdout, stderr}) _setmode(_fileno(stream), _O_BINARY);
+    if (IsConsole(GetStdHandle(STD_OUTPUT_HANDLE)) || IsConsole(GetStdHandle(STD_ERROR_HANDLE))) {
+        const UINT own = GetConsoleOutputCP();
+        if (own != CP_UTF8 && SetConsoleOutputCP(CP_UTF8) != 0) {
+            consoleCodePage = own;
+            std::atexit(GiveBackConsole);
+        }
+    }
+    SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+}
 
 std::unique_ptr<DynamicLibrary> OpenDynamicLibrary(const std::string& path, std::string& error) {
     HMODULE module = LoadLibraryA(path.c_str());
@@ -99,7 +131,8 @@ std::string ExecutableDirectory() {
 
 char PathSeparator() { return '\\'; }
 
-bool IsTerminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
+// _isatty would take the NUL device for one.
+bool IsTerminal(std::FILE* stream) { return IsConsole(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)))); }
 
 std::optional<FileIdentity> RegularFileIdentity(const std::string& path) {
     // No access asked: only the file's information is read. Folders open only with backup semantics.
@@ -156,13 +189,11 @@ bool MoveIntoPlace(const std::string& from, const std::string& to, std::string& 
 
 void RemoveFile(const char* path) { DeleteFileW(Wide(path).c_str()); }
 
-void WatchInterrupts(std::atomic<int>* status) {
-    interruptStatus = status;
-    SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
-}
+void WatchInterrupts(std::atomic<int>* status) { interruptStatus.store(status); }
 
 void ExitNow(int status) {
     // Like _exit: no destructors, no waiting for the workers.
+    GiveBackConsole();
     TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
     ExitProcess(static_cast<UINT>(status));
 }

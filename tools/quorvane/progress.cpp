@@ -14,19 +14,32 @@ void Progress::Update(uint64_t records, uint64_t bytesDone) {
     drawn_ = true;
     const double seconds = std::chrono::duration<double>(now - start_).count();
     const double rate = seconds > 0 ? static_cast<double>(records) / seconds : 0;
-    std::fprintf(stderr, "\r\033[K%llu records, %.0f records/s", static_cast<unsigned long long>(records), rate);
+    char line[160];
+    int length = std::snprintf(line, sizeof line, "%llu records, %.0f records/s",
+                               static_cast<unsigned long long>(records), rate);
     if (totalBytes_ && *totalBytes_ > 0 && bytesDone > 0) {
         const double share = static_cast<double>(bytesDone) / static_cast<double>(*totalBytes_);
         const double left = seconds * (1 - share) / share;
         const long long leftSeconds = static_cast<long long>(left + 0.5);
-        std::fprintf(stderr, ", %.1f%%, %lld:%02lld left", share * 100, leftSeconds / 60, leftSeconds % 60);
+        length += std::snprintf(line + length, sizeof line - static_cast<size_t>(length), ", %.1f%%, %lld:%02lld left",
+                                share * 100, leftSeconds / 60, leftSeconds % 60);
     }
-    std::fflush(stderr);
+    Draw(line, static_cast<size_t>(length));
 }
 
 void Progress::Finish() {
     if (!drawn_) return;
-    std::fprintf(stderr, "\r\033[K");
+    Draw("", 0);
+    std::fputc('\r', stderr);
+    std::fflush(stderr);
+}
+
+void Progress::Draw(const char* text, size_t length) {
+    // Spaces over what is left of the longer line before: no escape codes, which a Windows console
+    // shows as text unless asked not to.
+    const int blank = width_ > length ? static_cast<int>(width_ - length) : 0;
+    std::fprintf(stderr, "\r%s%*s", text, blank, "");
+    width_ = length;
     std::fflush(stderr);
 }
 

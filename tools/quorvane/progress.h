@@ -3,6 +3,7 @@
 // the share done and the time left.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -19,11 +20,14 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
+    void Draw(const char* text, size_t length);
+
     bool enabled_;
     std::optional<uint64_t> totalBytes_;
     Clock::time_point start_ = Clock::now();
     Clock::time_point lastDrawn_ = start_;  // a run shorter than one interval draws nothing
     bool drawn_ = false;
+    size_t width_ = 0;  // of the line on the screen
 };
 
 }  // namespace quorvane::host
