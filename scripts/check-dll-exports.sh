@@ -12,12 +12,7 @@ problems=()
 grep -q 'file format pei-x86-64' <<<"$headers" && grep -qx $'\tDLL' <<<"$headers" ||
   problems+=("is not a Windows x64 DLL")
 
-while read -r imported; do
-  case "${imported,,}" in
-    kernel32.dll | msvcrt.dll | advapi32.dll | user32.dll | ntdll.dll | ucrtbase.dll | api-ms-win-*.dll) ;;
-    *) problems+=("imports $imported, which is not a system DLL") ;;
-  esac
-done < <(sed -n 's/^\s*DLL Name: //p' <<<"$headers")
+bash "$(dirname "$0")/check-windows-imports.sh" "$dll" || problems+=("imports more than the system DLLs")
 
 # The export name table: lines like "[   3] CS_Prepare" after the "[Ordinal/Name Pointer] Table" line.
 exported=$(sed -n '/\[Ordinal\/Name Pointer\] Table/,/^\s*$/ s/^\s*\[ *[0-9]*\] //p' <<<"$headers")

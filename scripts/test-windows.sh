@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The Windows part of the tests: cross-builds the plug-in with mingw-w64 and runs it under wine64 in a
-# throw-away prefix. Runs after the Linux build (build/), whose answers the DLL must match byte for byte.
+# The Windows part of the tests: cross-builds the plug-in and the quorvane host with mingw-w64, packs
+# the release zip, and runs them under wine64 in a throw-away prefix. Runs after the Linux build
+# (build/), whose answers the DLL and the host must match byte for byte.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,11 +21,17 @@ other_key=W1nd0ws_K3y_14
 
 step "cross build (mingw-w64)"
 cmake -S . -B "$windows_build" -G Ninja --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_BUILD_TOOLS=OFF >/dev/null || fail "configure"
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || fail "configure"
 cmake --build "$windows_build" || fail "cross build"
 
-step "DLL imports and exports"
+step "DLL imports and exports, host imports"
 bash scripts/check-dll-exports.sh "$windows_build/quorvane.dll" || fail "DLL import or export table"
+bash scripts/check-windows-imports.sh "$windows_build/tools/quorvane.exe" || fail "host import table"
+echo "$windows_build/tools/quorvane.exe: imports only system DLLs"
+
+step "release zip"
+zip=$(bash scripts/package-windows.sh) || fail "release zip"
+echo "$zip"
 
 step "wine prefix"
 wine=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
@@ -105,6 +112,12 @@ step "data-file key given to CS_OpenWithKey (wine)"
 run "$windows_build/tests/hostcheck/quorvane_hostcheck.exe" load-error "$(windows_path "$windows_build/quorvane.dll")" \
   "$(windows_path "$work/keyed-loaderror")\\" "$load_error_message" "$other_key" \
   || fail "the DLL does not decipher with the key given to CS_OpenWithKey"
+
+step "host against the Linux host (wine)"
+mkdir "$work/release"
+(cd "$work/release" && cmake -E tar xf "$zip") || fail "unpacking $zip"
+bash tools/tests/windows_host_test.sh "$wine" "$(realpath "$linux_build/tools/quorvane")" "$work/release/quorvane-windows-x64" \
+  "$(realpath data/sample)" "$work/host" || fail "the Windows host does not behave as the Linux host"
 
 echo
 echo "Windows part passed in $((SECONDS - started))s"

@@ -1,0 +1,184 @@
+#!/usr/bin/env bash
+# The Windows host under wine against the Linux host: each command runs on both, from two folders laid
+# out alike and with the same relative paths, and must write the same bytes (standard output and every
+# file it makes) and end with the same exit status.
+#   windows_host_test.sh WINE LINUX_QUORVANE RELEASE_DIR PLAIN_SAMPLE_DIR WORK
+# RELEASE_DIR is the unpacked release zip: quorvane.exe, quorvane.dll and data/sample/ side by side.
+# The Linux host finds its plug-in and the enciphered sample in its build tree.
+set -uo pipefail
+
+wine=$1
+linux=$2
+release=$3
+plain=$4
+work=$5
+exe=$release/quorvane.exe
+other_key=W1nd0ws_K3y_14
+failures=0
+cases=0
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# A Windows path through drive Z:, with backslashes.
+windows_path() { local path; path=$(realpath -m "$1"); echo "Z:${path//\//\\}"; }
+# Wine has been seen to end a program with a failure and no word of its own, once in many runs: a
+# status other than the one expected gets one more run.
+on_windows() {  # expected-status folder stdin stdout stderr arguments...
+  local expected=$1 folder=$2 input=$3 output=$4 errors=$5 status=0
+  shift 5
+  (cd "$folder" && timeout 600 "$wine" "$exe" "$@" <"$input" >"$output" 2>"$errors") || status=$?
+  [ "$status" = "$expected" ] && return "$status"
+  echo "wine exited with $status, $expected expected: quorvane $*; once more" >&2
+  (cd "$folder" && timeout 600 "$wine" "$exe" "$@" <"$input" >"$output" 2>"$errors")
+}
+
+# Two folders with the same inputs: requests, lines that are no request (one with UTF-8 text), the
+# same with CR LF line ends and with a byte order mark, reference data folders whole, plain, missing a
+# file and enciphered with another key.
+mkdir -p "$work/linux" "$work/out"
+cd "$work/linux" || exit 1
+cp "$plain/requests.jsonl" requests.jsonl
+{ head -3 requests.jsonl; echo 'not json'; echo; echo '[1]'; echo '{"Spell":{}}'
+  echo '{"Group":"EM","Spell":{"Id":"Zoë – 東京","Episodes":[{"Id":"1","Age":"30","Invest":["01"],"Treat":["01"]}]}}'
+  tail -2 requests.jsonl; } >mixed.jsonl
+sed 's/$/\r/' mixed.jsonl >crlf.jsonl
+{ printf '\xEF\xBB\xBF'; cat requests.jsonl; } >bom.jsonl
+cp requests.jsonl 'requêtes.jsonl'
+: >empty.jsonl
+printf 'not json\n{"Spell":{}}\n' >no-request.jsonl
+cp -r "$(dirname "$linux")/../data/sample" sample
+mkdir plain && cp "$plain"/*.csv plain/
+cp -r sample missing && rm missing/RuleDefs.csv.enc
+printf 'DataFileKey=%s\r\n' "$other_key" >other.key
+"$linux" pack --key-file other.key plain other >/dev/null || fail "packing with another key"
+cp -r "$work/linux" "$work/windows"
+
+# name | standard input | arguments | the files and folders it writes
+while IFS='|' read -r name input arguments written; do
+  [ -z "$name" ] && continue
+  cases=$((cases + 1))
+  eval "set -- $arguments"
+  status=0
+  (cd "$work/linux" && "$linux" "$@" <"${input:-/dev/null}" >"$work/out/$name.linux" 2>"$work/out/$name.linux.err") || status=$?
+  windows_status=0
+  on_windows "$status" "$work/windows" "${input:-/dev/null}" "$work/out/$name.windows" "$work/out/$name.windows.err" "$@" ||
+    windows_status=$?
+  [ "$windows_status" = "$status" ] || fail "$name: exit status $windows_status on Windows, $status on Linux"
+  cmp -s "$work/out/$name.linux" "$work/out/$name.windows" ||
+    { fail "$name: standard output differs"; diff "$work/out/$name.linux" "$work/out/$name.windows" | head -10; }
+  # Every error message says whose it is.
+  if [ -s "$work/out/$name.windows.err" ] && [ "$(head -c 10 "$work/out/$name.windows.err")" != "quorvane: " ]; then
+    fail "$name: no 'quorvane: ' in: $(head -1 "$work/out/$name.windows.err")"
+  fi
+  for path in $written; do
+    if [ -e "$work/linux/$path" ] || [ -e "$work/windows/$path" ]; then
+      diff -r -q "$work/linux/$path" "$work/windows/$path" >/dev/null || fail "$name: $path differs"
+    fi
+  done
+done <<'TABLE'
+group on one thread||group -q --threads 1 requests.jsonl|
+group on four threads, to files||group -q --threads 4 -o out.jsonl --rejects rejects.tsv mixed.jsonl|out.jsonl rejects.tsv
+group standard input|requests.jsonl|group -q -|
+group CR LF input||group -q -o crlf.out --rejects crlf.tsv crlf.jsonl|crlf.out crlf.tsv
+group --crlf||group -q --crlf -o crlf-ends.jsonl --rejects crlf-ends.tsv mixed.jsonl|crlf-ends.jsonl crlf-ends.tsv
+group byte order mark||group -q bom.jsonl|
+group UTF-8 file names||group -q -o 'résumé.jsonl' 'requêtes.jsonl'|résumé.jsonl
+group responses over --max-response||group -q --buffer 256 --max-response 600 -o limited.jsonl --rejects limited.tsv requests.jsonl|limited.jsonl limited.tsv
+schema||schema|
+schema --pretty||schema --pretty|
+check||check --data sample/|
+check a folder missing a file||check --data missing/|
+check plain files||check --data plain/|
+check another key||check --data other/|
+check --key-file||check --key-file other.key --data other/|
+pack||pack plain/ packed/|packed
+pack --key-file||pack --key-file other.key plain/ packed-other/|packed-other
+unpack||unpack sample/ unpacked/|unpacked
+unpack another key||unpack other/ garbled/|garbled
+unknown option||group --bogus|
+unknown subcommand||frobnicate|
+input absent||group -q absent.jsonl|
+input a folder||group -q sample|
+input empty||group -q -o empty.out empty.jsonl|empty.out
+no request||group -q -o none.out no-request.jsonl|none.out
+output is the input||group -q -o requests.jsonl requests.jsonl|requests.jsonl
+data folder absent||group -q --data nowhere/ requests.jsonl|
+data folder plain||group -q --data plain/ requests.jsonl|
+data folder missing a file||group -q --data missing/ requests.jsonl|
+data of another key||group -q --data other/ requests.jsonl|
+TABLE
+
+# Windows' own forms, each against the Linux host's answer.
+expect_same() {  # expected-file actual-file what
+  cmp -s "$1" "$2" || { fail "$3"; diff "$1" "$2" | head -10; }
+}
+grouped=$work/out/group\ on\ one\ thread.linux
+win=$work/windows
+# path forms | what
+while IFS='|' read -r arguments what; do
+  [ -z "$arguments" ] && continue
+  cases=$((cases + 1))
+  eval "set -- $arguments"
+  rm -f "$win/forms.jsonl"
+  on_windows 0 "$win" /dev/null /dev/null "$work/out/forms.err" group -q "$@" || fail "$what: exit status $?"
+  expect_same "$grouped" "$win/forms.jsonl" "$what"
+done <<TABLE
+--data '$(windows_path "$win/sample")\\' -o '$(windows_path "$win/forms.jsonl")' '$(windows_path "$win/requests.jsonl")'|backslashes and a drive letter
+--data 'Z:$win/sample' -o 'Z:$win/forms.jsonl' 'Z:$win/requests.jsonl'|forward slashes and a drive letter
+--data 'sample\\' -o 'forms.jsonl' '.\\requests.jsonl'|relative paths with backslashes
+--data sample -o forms.jsonl requests.jsonl|a data folder without its separator
+TABLE
+
+# The release as unpacked: the plug-in and the sample data beside the executable.
+cases=$((cases + 1))
+on_windows 0 "$release" /dev/null "$work/out/release.jsonl" "$work/out/release.err" group -q 'data\sample\requests.jsonl' ||
+  fail "the release groups its sample: exit status $?"
+expect_same "$grouped" "$work/out/release.jsonl" "the release groups its sample as the Linux host does"
+on_windows 0 "$release" /dev/null "$work/out/release.check" "$work/out/release.check.err" check || fail "the release checks its sample"
+expect_same <(tail -n +2 "$work/out/check.linux") <(tail -n +2 "$work/out/release.check") "the release checks its sample"
+on_windows 0 "$release" /dev/null "$work/out/version" "$work/out/version.err" --version || fail "--version"
+grep -qF "plug-in Quorvane 1.0 ($(windows_path "$release")\\quorvane.dll)" "$work/out/version" ||
+  fail "--version does not name the DLL beside the executable: $(cat "$work/out/version")"
+
+# A quorvane.ini beside the executable is the one beside the DLL: it gives every command the key.
+cases=$((cases + 1))
+cp -r "$release" "$work/keyed"
+cp "$win/other.key" "$work/keyed/quorvane.ini"
+exe=$work/keyed/quorvane.exe
+on_windows 0 "$win" /dev/null "$work/out/keyed.check" "$work/out/keyed.err" check --data other/ ||
+  fail "check with the key of quorvane.ini: exit status $?"
+on_windows 0 "$win" /dev/null "$work/out/keyed.jsonl" "$work/out/keyed.err" group -q --data other/ requests.jsonl ||
+  fail "group with the key of quorvane.ini: exit status $?"
+expect_same "$grouped" "$work/out/keyed.jsonl" "group with the key of quorvane.ini"
+on_windows 0 "$win" /dev/null /dev/null "$work/out/keyed.err" pack plain/ keyed-packed/ || fail "pack with the key of quorvane.ini"
+diff -r -q "$win/other" "$win/keyed-packed" >/dev/null || fail "pack did not take the key of quorvane.ini"
+grep -q "$other_key" "$work/out/keyed.check" "$work/out/keyed.err" && fail "the key was printed"
+exe=$release/quorvane.exe
+
+# Ctrl-C: wine hands SIGINT to the console control handler, as Windows hands it Ctrl-C. The input is a
+# pipe that stays open, so the run is still reading when it comes.
+cases=$((cases + 1))
+for _ in $(seq 1 300); do cat "$win/requests.jsonl"; done >"$work/big.jsonl"
+printf 'previous\n' >"$win/interrupted.jsonl"
+mkfifo "$work/fifo"
+exec 3<>"$work/fifo"
+(cd "$win" && exec timeout 600 "$wine" "$exe" group -o interrupted.jsonl - <"$work/fifo" 2>"$work/out/interrupted.err") &
+pid=$!
+cat "$work/big.jsonl" >&3
+# Wait (at most a minute) until responses have been written.
+for _ in $(seq 1 600); do
+  partial=$(ls -A "$win" | grep '^\.interrupted\.jsonl\.partial-')
+  [ -n "$partial" ] && [ -s "$win/$partial" ] && break
+  sleep 0.1
+done
+kill -INT "$(pgrep -P "$pid" | head -1)" 2>/dev/null
+wait "$pid"
+status=$?
+exec 3>&-
+[ "$status" = 130 ] || fail "Ctrl-C: exit status $status, 130 expected"
+[ "$(cat "$win/interrupted.jsonl")" = previous ] || fail "Ctrl-C: the existing output was changed"
+[ -z "$(ls -A "$win" | grep partial)" ] || fail "Ctrl-C: a temporary file was left"
+grep -qE "^quorvane: interrupted: [1-9][0-9]* records had been written; interrupted.jsonl was not produced\$" \
+  "$work/out/interrupted.err" || fail "Ctrl-C: no account of the records: $(cat "$work/out/interrupted.err")"
+
+echo "$cases comparisons of the Windows host with the Linux host: $failures failed"
+exit $((failures > 0))
