@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
     });
 
     const char* dataHelp = "reference data folder (default: the bundled sample data)";
+    const char* crlfHelp = "end the output lines with CR LF (default: LF, on every platform)";
     const char* libraryHelp = "the plug-in to load (default: the one beside the build output)";
     const char* keyHelp = "file whose first line is the data-file key (default: the quorvane.ini beside the plug-in, "
                           "else the key the plug-in was built with)";
@@ -72,7 +73,7 @@ int main(int argc, char** argv) {
     groupCommand->add_option("--max-response", group.maxResponse,
                              "longest response taken, in bytes (default: 256 MiB); a longer one is answered {} and reported")
         ->check(CLI::Range(static_cast<uint64_t>(2), static_cast<uint64_t>(INT32_MAX - 1)));
-    groupCommand->add_flag("--crlf", group.crlf, "end the lines of the responses and rejects with CR LF (default: LF, as on every platform)");
+    groupCommand->add_flag("--crlf", group.crlf, crlfHelp);
     groupCommand->add_flag("-q,--quiet", group.quiet, "no progress line and no summary; errors still go to standard error");
     groupCommand->add_option("INPUT", group.inputs, "request files; none or - for standard input");
     groupCommand->footer("Examples:\n"
@@ -85,6 +86,7 @@ int main(int argc, char** argv) {
     schemaCommand->add_option("--library", schema.library, libraryHelp);
     schemaCommand->add_option("--key-file", schema.keyFile, keyHelp);
     schemaCommand->add_flag("--pretty", schema.pretty, "indent the JSON");
+    schemaCommand->add_flag("--crlf", schema.crlf, crlfHelp);
     schemaCommand->footer("Example:\n  quorvane schema --pretty > schema.json");
 
     // pack and unpack: a source folder, a destination folder, and where the key comes from.

@@ -10,6 +10,7 @@ struct SchemaOptions {
     std::string library;     // empty: the default plug-in
     std::string keyFile;     // empty: the plug-in's own key setting
     bool pretty = false;
+    bool crlf = false;  // lines end with CR LF instead of LF
 };
 
 int RunSchema(const SchemaOptions& options);

@@ -295,6 +295,9 @@ schema)
   [ "$(wc -l <"$work/pretty")" -gt 50 ] || fail "the pretty schema is indented"
   [ "$(tr -d ' \n' <"$work/pretty")" = "$(tr -d ' \n' <"$work/compact")" ] || fail "pretty and compact differ in content"
   for mode in ACC APC EM NAC NCC NRD PCC; do expect_in "$work/compact" "\"$mode\"" "schema names $mode"; done
+  "$quorvane" schema --pretty --crlf >"$work/crlf"
+  sed 's/$/\r/' "$work/pretty" >"$work/expected"
+  expect_same "$work/expected" "$work/crlf" "schema --pretty --crlf"
   ;;
 
 outputs_are_not_inputs)
@@ -368,6 +371,25 @@ INT|130|out.jsonl
 TERM|143|out.jsonl
 TERM|143|-
 TABLE
+  ;;
+
+line_ends)
+  # Lines written on Windows (CR LF) read as the same lines; --crlf ends every output line with CR LF.
+  { cat "$plain/requests.jsonl"; echo 'not json'; echo; } >"$work/lf.jsonl"
+  sed 's/$/\r/' "$work/lf.jsonl" >"$work/crlf.jsonl"
+  "$quorvane" group -q -o "$work/lf.out" --rejects "$work/lf.tsv" "$work/lf.jsonl"
+  "$quorvane" group -q -o "$work/crlf.out" --rejects "$work/crlf.tsv" "$work/crlf.jsonl"
+  expect_status 0 $? "group CR LF lines"
+  expect_same "$work/lf.out" "$work/crlf.out" "the responses to CR LF lines"
+  sed 's/crlf\.jsonl/lf.jsonl/' "$work/crlf.tsv" >"$work/crlf-named.tsv"
+  expect_same "$work/lf.tsv" "$work/crlf-named.tsv" "the rejects of CR LF lines"
+  "$quorvane" group -q --crlf -o "$work/ends.out" --rejects "$work/ends.tsv" "$work/crlf.jsonl"
+  expect_status 0 $? "group --crlf"
+  sed 's/$/\r/' "$work/lf.out" >"$work/expected"
+  expect_same "$work/expected" "$work/ends.out" "--crlf responses"
+  sed 's/$/\r/' "$work/crlf.tsv" >"$work/expected"
+  expect_same "$work/expected" "$work/ends.tsv" "--crlf rejects"
+  [ "$(wc -l <"$work/lf.tsv")" = 2 ] || fail "the two lines that are no request rejected: $(cat "$work/lf.tsv")"
   ;;
 
 byte_order_mark)

@@ -1,5 +1,6 @@
 // The reader of request lines: every line once, whole, in order and placed by input and line number,
-// whatever the batch size, the line lengths, byte order marks and files that do not end their last line.
+// whatever the batch size, the line lengths, byte order marks, CR LF line ends and files that do not end
+// their last line.
 
 #include <gtest/gtest.h>
 
@@ -71,10 +72,11 @@ TEST_F(InputReaderTest, EveryLineOnceInOrderWithItsInputAndLineNumber) {
         "",                          // an empty input
         "\xEF\xBB\xBF",              // an input of nothing but a mark
         longLine + "\nd2\r\n" + longLine,
+        "e\r1\r\n\r\ne3\r",         // a carriage return stays within a line, and ends the last
     });
     const std::vector<Line> expected = {
         {0, 1, "a1"}, {0, 2, "a2"}, {0, 3, ""}, {0, 4, "a4"}, {1, 1, "b1"}, {1, 2, "b2"},
-        {4, 1, longLine}, {4, 2, "d2\r"}, {4, 3, longLine},
+        {4, 1, longLine}, {4, 2, "d2"}, {4, 3, longLine}, {5, 1, "e\r1"}, {5, 2, ""}, {5, 3, "e3"},
     };
     for (const size_t batchBytes : {size_t{1}, size_t{7}, size_t{4096}, size_t{256 * 1024}, size_t{1} << 30})
         EXPECT_EQ(ReadAll(paths, batchBytes), expected) << "batches of " << batchBytes << " bytes";

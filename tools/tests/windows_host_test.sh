@@ -31,6 +31,11 @@ on_windows() {  # expected-status folder stdin stdout stderr arguments...
   (cd "$folder" && timeout 600 "$wine" "$exe" "$@" <"$input" >"$output" 2>"$errors")
 }
 
+# A text as a sed pattern that matches it literally.
+literal() { printf '%s' "$1" | sed 's/[][\\/.^$*|]/\\&/g'; }
+linux_plugin=$(dirname "$linux")/../libquorvane.so
+windows_plugin=$(windows_path "$release")\\quorvane.dll
+
 # Two folders with the same inputs: requests, lines that are no request (one with UTF-8 text), the
 # same with CR LF line ends and with a byte order mark, reference data folders whole, plain, missing a
 # file and enciphered with another key.
@@ -63,6 +68,9 @@ while IFS='|' read -r name input arguments written; do
   on_windows "$status" "$work/windows" "${input:-/dev/null}" "$work/out/$name.windows" "$work/out/$name.windows.err" "$@" ||
     windows_status=$?
   [ "$windows_status" = "$status" ] || fail "$name: exit status $windows_status on Windows, $status on Linux"
+  # A report names the plug-in it loaded, which is each platform's own file.
+  sed -i "s/$(literal "$linux_plugin")/<plug-in>/g" "$work/out/$name.linux"
+  sed -i "s/$(literal "$windows_plugin")/<plug-in>/g" "$work/out/$name.windows"
   cmp -s "$work/out/$name.linux" "$work/out/$name.windows" ||
     { fail "$name: standard output differs"; diff "$work/out/$name.linux" "$work/out/$name.windows" | head -10; }
   # Every error message says whose it is.
@@ -85,6 +93,7 @@ group UTF-8 file names||group -q -o 'résumé.jsonl' 'requêtes.jsonl'|résumé.
 group responses over --max-response||group -q --buffer 256 --max-response 600 -o limited.jsonl --rejects limited.tsv requests.jsonl|limited.jsonl limited.tsv
 schema||schema|
 schema --pretty||schema --pretty|
+schema --pretty --crlf||schema --pretty --crlf|
 check||check --data sample/|
 check a folder missing a file||check --data missing/|
 check plain files||check --data plain/|
@@ -136,7 +145,7 @@ expect_same "$grouped" "$work/out/release.jsonl" "the release groups its sample 
 on_windows 0 "$release" /dev/null "$work/out/release.check" "$work/out/release.check.err" check || fail "the release checks its sample"
 expect_same <(tail -n +2 "$work/out/check.linux") <(tail -n +2 "$work/out/release.check") "the release checks its sample"
 on_windows 0 "$release" /dev/null "$work/out/version" "$work/out/version.err" --version || fail "--version"
-grep -qF "plug-in Quorvane 1.0 ($(windows_path "$release")\\quorvane.dll)" "$work/out/version" ||
+grep -qF "plug-in Quorvane 1.0 ($windows_plugin)" "$work/out/version" ||
   fail "--version does not name the DLL beside the executable: $(cat "$work/out/version")"
 
 # A quorvane.ini beside the executable is the one beside the DLL: it gives every command the key.
