@@ -189,5 +189,34 @@ exec 3>&-
 grep -qE "^quorvane: interrupted: [1-9][0-9]* records had been written; interrupted.jsonl was not produced\$" \
   "$work/out/interrupted.err" || fail "Ctrl-C: no account of the records: $(cat "$work/out/interrupted.err")"
 
+# On a console (wine makes one of a terminal; here the pseudo-terminal that `script` holds), UTF-8
+# shows as UTF-8, not in the console's code page, and the progress line is drawn.
+on_console() {  # typescript shell-command
+  LC_ALL=C.UTF-8 timeout 600 script -qfec "$2" "$1" >/dev/null 2>&1 </dev/null
+}
+# What a typescript shows, without the escape codes wine's console draws with (a space may be a move).
+shown() { sed 's/\x1b\[[?0-9;]*[a-zA-Z]//g' "$1" 2>/dev/null | tr -d ' '; }
+cases=$((cases + 1))
+grep 'Zoë' "$win/mixed.jsonl" >"$win/utf8.jsonl"
+on_console "$work/out/utf8.typescript" "cd $(printf %q "$win") && $(printf '%q ' "$wine" "$exe") group -q utf8.jsonl" ||
+  fail "group to a console: exit status $?"
+grep -qF '"Id":"Zoë – 東京"' "$work/out/utf8.typescript" || fail "UTF-8 on a console: $(grep -a Success "$work/out/utf8.typescript")"
+# The input is a pipe held open until the progress line shows, so the run lasts long enough to draw it.
+cases=$((cases + 1))
+mkfifo "$work/progress-fifo"
+exec 4<>"$work/progress-fifo"
+on_console "$work/out/progress.typescript" \
+  "cd $(printf %q "$win") && $(printf '%q ' "$wine" "$exe") group -o progress.jsonl - <$(printf %q "$work/progress-fifo")" 4>&- &
+pid=$!
+cat "$win/requests.jsonl" >&4
+for _ in $(seq 1 600); do
+  shown "$work/out/progress.typescript" | grep -q 'records/s' && break
+  sleep 0.1
+done
+exec 4>&-
+wait "$pid" || fail "group with a progress line: exit status $?"
+shown "$work/out/progress.typescript" | grep -qE '[0-9]+records,[0-9]+records/s' || fail "no progress line on a console"
+expect_same "$grouped" "$win/progress.jsonl" "group with a progress line"
+
 echo "$cases comparisons of the Windows host with the Linux host: $failures failed"
 exit $((failures > 0))
