@@ -23,6 +23,10 @@ foreach(library boost rapidjson tsl CLI)
   endif()
 endforeach()
 
+# Libraries that Debian builds for Linux only are compiled from their Debian source, which
+# scripts/setup.sh unpacks here.
+set(QUORVANE_DEBIAN_SOURCES /usr/local/src/quorvane-windows)
+
 set(CMAKE_FIND_ROOT_PATH /usr/${QUORVANE_MINGW_TRIPLE} ${QUORVANE_HOST_HEADER_ROOT})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)

@@ -11,7 +11,7 @@ for file in "$@"; do
   grep -q 'file format pei-x86-64' <<<"$headers" || { echo "$file: is not a Windows x64 file" >&2; status=1; continue; }
   while read -r imported; do
     case "${imported,,}" in
-      kernel32.dll | msvcrt.dll | advapi32.dll | user32.dll | ntdll.dll | ucrtbase.dll | api-ms-win-*.dll) ;;
+      kernel32.dll | msvcrt.dll | advapi32.dll | user32.dll | ntdll.dll | ucrtbase.dll | ws2_32.dll | api-ms-win-*.dll) ;;
       *) echo "$file: imports $imported, which is not a system DLL" >&2; status=1 ;;
     esac
   done < <(sed -n 's/^\s*DLL Name: //p' <<<"$headers")

@@ -1,14 +1,6 @@
 #include "quorvane/guardedserver.h"
 
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +13,7 @@
 #include <vector>
 
 #include "quorvane/hosterror.h"
+#include "quorvane/sockets.h"
 
 namespace quorvane::host {
 namespace {
@@ -34,23 +27,24 @@ constexpr std::chrono::seconds kLinger{1};
 constexpr std::chrono::milliseconds kStopCheck{100};
 
 enum class Wait { kReady, kTimedOut, kFailed };
+constexpr bool kToRead = false;
+constexpr bool kToWrite = true;
 
 // Waits until `sock` is ready for `events` or `deadline` passes.
-Wait WaitFor(socket_t sock, short events, Clock::time_point deadline) {
+Wait WaitFor(socket_t sock, bool forWriting, Clock::time_point deadline) {
     for (;;) {
         const Clock::time_point now = Clock::now();
         if (now >= deadline) return Wait::kTimedOut;
         // Rounded up, so that a wait that ends without an event ends past the deadline.
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
-        pollfd entry{sock, events, 0};
-        const int ready = poll(&entry, 1, static_cast<int>(std::min<long long>(left, 1 << 30)));
+        const int ready = sockets::Wait(sock, forWriting, static_cast<int>(std::min<long long>(left, 1 << 30)));
         if (ready > 0) return Wait::kReady;
-        if (ready < 0 && errno != EINTR) return Wait::kFailed;
+        if (ready < 0) return Wait::kFailed;
     }
 }
 
-bool Ready(socket_t sock, short events, Clock::time_point deadline) {
-    return WaitFor(sock, events, deadline) == Wait::kReady;
+bool Ready(socket_t sock, bool forWriting, Clock::time_point deadline) {
+    return WaitFor(sock, forWriting, deadline) == Wait::kReady;
 }
 
 // A connection's socket and what has been read from it but not yet taken: a client may send its
@@ -67,32 +61,27 @@ public:
 
     enum class Filled { kData, kEnd, kTimedOut, kFailed };
     Filled Fill(Clock::time_point deadline) {
-        switch (WaitFor(sock_, POLLIN, deadline)) {
+        switch (WaitFor(sock_, kToRead, deadline)) {
             case Wait::kReady: break;
             case Wait::kTimedOut: return Filled::kTimedOut;
             case Wait::kFailed: return Filled::kFailed;
         }
-        for (;;) {
-            const ssize_t got = recv(sock_, buffer_, sizeof buffer_, 0);
-            if (got > 0) {
-                next_ = 0;
-                end_ = static_cast<size_t>(got);
-                return Filled::kData;
-            }
-            if (got == 0) return Filled::kEnd;
-            if (errno != EINTR) return Filled::kFailed;
-        }
+        const ssize_t got = sockets::Receive(sock_, buffer_, sizeof buffer_);
+        if (got < 0) return Filled::kFailed;
+        if (got == 0) return Filled::kEnd;
+        next_ = 0;
+        end_ = static_cast<size_t>(got);
+        return Filled::kData;
     }
 
     void Close(bool linger) {
         if (linger) {
-            shutdown(sock_, SHUT_WR);
+            sockets::ShutdownSending(sock_);
             const Clock::time_point until = Clock::now() + kLinger;
             while (Fill(until) == Filled::kData) {
             }
         }
-        shutdown(sock_, SHUT_RDWR);
-        close(sock_);
+        sockets::Close(sock_);
     }
 
 private:
@@ -127,9 +116,9 @@ public:
     bool LeavesUnread() const { return closeAfter_ || fault_ != ReadFault::kNone; }
 
     bool is_readable() const override {
-        return connection_.HasBuffered() || Ready(connection_.Socket(), POLLIN, ReadDeadline());
+        return connection_.HasBuffered() || Ready(connection_.Socket(), kToRead, ReadDeadline());
     }
-    bool is_writable() const override { return Ready(connection_.Socket(), POLLOUT, WriteDeadline()); }
+    bool is_writable() const override { return Ready(connection_.Socket(), kToWrite, WriteDeadline()); }
 
     ssize_t read(char* ptr, size_t size) override {
         if (fault_ != ReadFault::kNone) return -1;
@@ -159,11 +148,8 @@ public:
             writing_ = true;
             deadline_ = Clock::now() + limits_.response;
         }
-        for (;;) {
-            if (!Ready(connection_.Socket(), POLLOUT, WriteDeadline())) return -1;
-            const ssize_t sent = send(connection_.Socket(), ptr, size, MSG_NOSIGNAL);
-            if (sent >= 0 || errno != EINTR) return sent;
-        }
+        if (!Ready(connection_.Socket(), kToWrite, WriteDeadline())) return -1;
+        return sockets::Send(connection_.Socket(), ptr, size);
     }
 
     void get_remote_ip_and_port(std::string& ip, int& port) const override {
@@ -312,7 +298,7 @@ void GuardedServer::Stop() {
     stopping_ = true;
     // The accept loop fails on the shut socket and ends; the socket's number stays, so responses being
     // streamed do not take the server for stopped and end early.
-    shutdown(svr_sock_, SHUT_RDWR);
+    sockets::StopListening(svr_sock_);
 }
 
 bool GuardedServer::Stopping() const { return stopping_; }
@@ -321,7 +307,7 @@ bool GuardedServer::WaitForRequest(socket_t sock) const {
     const Clock::time_point until = Clock::now() + limits_.keepAlive;
     // A request that has already arrived is served even when the server stops; an idle connection is not kept.
     for (;;) {
-        if (Ready(sock, POLLIN, std::min(until, Clock::now() + kStopCheck))) return true;
+        if (Ready(sock, kToRead, std::min(until, Clock::now() + kStopCheck))) return true;
         if (Stopping() || Clock::now() >= until) return false;
     }
 }
@@ -330,7 +316,7 @@ bool GuardedServer::process_and_close_socket(socket_t sock) {
     // The library writes a response's head and body apart; held back for the client's
     // acknowledgement, the body would wait a delayed ACK's tens of milliseconds.
     const int on = 1;
-    setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
     Connection connection(sock);
     bool linger = false;
     try {

@@ -189,6 +189,50 @@ exec 3>&-
 grep -qE "^quorvane: interrupted: [1-9][0-9]* records had been written; interrupted.jsonl was not produced\$" \
   "$work/out/interrupted.err" || fail "Ctrl-C: no account of the records: $(cat "$work/out/interrupted.err")"
 
+# serve: the same HTTP exchanges with both hosts, each on a free loopback port, must get the same
+# statuses, types and bodies; SIGINT (Ctrl-C on Windows) then stops both with 0 and the same account.
+cases=$((cases + 1))
+head -1 "$win/requests.jsonl" >"$win/one.jsonl"
+cp "$win/one.jsonl" "$work/linux/one.jsonl"
+(cd "$work/linux" && exec timeout 600 "$linux" serve --port 0 --data sample/ >"$work/out/serve.linux" 2>"$work/out/serve.linux.err") &
+linux_serve=$!
+(cd "$win" && exec timeout 600 "$wine" "$exe" serve --port 0 --data sample/ >"$work/out/serve.windows" 2>"$work/out/serve.windows.err") &
+windows_serve=$!
+for _ in $(seq 1 600); do
+  grep -qs '^listening on ' "$work/out/serve.linux" && grep -qs '^listening on ' "$work/out/serve.windows" && break
+  sleep 0.1
+done
+for side in linux windows; do
+  url=$(sed -n 's/^listening on //p' "$work/out/serve.$side")
+  [ -n "$url" ] || { fail "serve on $side: no address: $(cat "$work/out/serve.$side.err")"; continue; }
+  mkdir "$work/out/http.$side"
+  # name | path | curl's arguments
+  while IFS='|' read -r name path arguments; do
+    [ -z "$name" ] && continue
+    eval "set -- $arguments"
+    (cd "$work/$side" && curl -s -o "$work/out/http.$side/$name.body" -w '%{http_code} %{content_type}\n' "$@" "$url$path") \
+      >"$work/out/http.$side/$name.status"
+  done <<'TABLE'
+health|health|
+schema|schema|
+page||
+one request|group|-H 'Content-Type: application/json' --data-binary @one.jsonl
+lines|group|-H 'Content-Type: application/x-ndjson' --data-binary @mixed.jsonl
+CR LF lines|group|-H 'Content-Type: application/x-ndjson' --data-binary @crlf.jsonl
+no request|group|-H 'Content-Type: application/json' --data-binary 'not json'
+another type|group|-H 'Content-Type: text/plain' --data-binary @one.jsonl
+another path|nothing|
+another method|group|
+TABLE
+done
+diff -r "$work/out/http.linux" "$work/out/http.windows" >/dev/null ||
+  { fail "serve answers otherwise on Windows"; diff -r "$work/out/http.linux" "$work/out/http.windows" | head -10; }
+cmp -s "$work/linux/out.jsonl" "$work/out/http.windows/lines.body" || fail "serve answers lines otherwise than group"
+kill -INT "$(pgrep -P "$windows_serve" | head -1)" "$(pgrep -P "$linux_serve" | head -1)" 2>/dev/null
+wait "$linux_serve" || fail "serve on Linux stopped by SIGINT: exit status $?"
+wait "$windows_serve" || fail "serve on Windows stopped by SIGINT: exit status $?"
+expect_same <(tail -1 "$work/out/serve.linux.err") <(tail -1 "$work/out/serve.windows.err") "what serve says it answered"
+
 # On a console (wine makes one of a terminal; here the pseudo-terminal that `script` holds), UTF-8
 # shows as UTF-8, not in the console's code page, and the progress line is drawn.
 on_console() {  # typescript shell-command
