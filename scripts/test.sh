@@ -29,12 +29,16 @@ echo "screenshots in build/screenshots/"
 # The Windows DLL, cross-built and run under wine; prints its own headings and what failed.
 bash scripts/test-windows.sh | tee "$logs/windows" || exit 1
 
-step "Unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+step "Unit and host tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_SANITIZE=address,undefined \
-  -DQUORVANE_BUILD_TOOLS=OFF >/dev/null || fail "sanitizer configure"
-cmake --build build-asan --target quorvane_tests || fail "sanitizer build"
+  >/dev/null || fail "sanitizer configure"
+# The wine host check is built for Windows only; the host reads hostile input, so it runs sanitized too.
+cmake --build build-asan --target quorvane_tests quorvane_host quorvane_host_tests quorvane_fake_plugin \
+  quorvane_generate quorvane_sample_data || fail "sanitizer build"
+# host.threads limits virtual memory, which AddressSanitizer's shadow memory cannot live with.
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$(nproc)" | tee "$logs/asan" || fail "unit tests under ASan/UBSan"
+  ctest --test-dir build-asan --output-on-failure -j "$(nproc)" -E '^host\.threads$' | tee "$logs/asan" \
+  || fail "unit and host tests under ASan/UBSan"
 
 step "Concurrent grouping under ThreadSanitizer"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_SANITIZE=thread \

@@ -61,7 +61,8 @@ char* TextBuffer::Extend(size_t more) {
 
 void TextBuffer::Assign(const char* bytes, size_t length) {
     size_ = 0;
-    std::memcpy(Extend(length), bytes, length);
+    // An empty buffer has no storage yet, and memcpy may not be given a null pointer even for no bytes.
+    if (length != 0) std::memcpy(Extend(length), bytes, length);
     size_ = length;
 }
 
