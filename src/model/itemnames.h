@@ -13,6 +13,7 @@
 namespace quorvane {
 
 // The catalogue's single items, then the working items some modes write, then the catalogue's arrays.
+// clang-format off
 #define QUORVANE_CATALOGUE_SINGLE_ITEMS(X)                                                                      \
     X(HRG) X(ALT_HRG) X(GroupingMethodFlag) X(DGVP) X(Loopback1) X(Loopback2) X(Loopback3) X(Id) X(Age) X(SEX)      \
     X(RenalMod) X(RenalSite) X(RenalAccess) X(HBV) X(HCV) X(HIV) X(MAINSPEF) X(TRETSPEF) X(FIRSTATT) X(AEPatGroup) \
@@ -31,6 +32,7 @@ namespace quorvane {
 #define QUORVANE_ARRAY_ITEMS(X)                                                                                   \
     X(UnbundledHRG) X(Procedure) X(ProcedureOld) X(CCAC) X(RenalBBV) X(Treat) X(Invest) X(ACCDays) X(Diagnosis)    \
     X(DiagnosisCC) X(EpiDurArray) X(SSC) X(SpellSSC) X(BP)
+// clang-format on
 
 #define QUORVANE_SINGLE_ITEMS(X) QUORVANE_CATALOGUE_SINGLE_ITEMS(X) QUORVANE_WORKING_ITEMS(X)
 
