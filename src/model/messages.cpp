@@ -47,8 +47,8 @@ GroupingError MakeError(std::string_view field, std::string_view value, MessageC
     return GroupingError{std::string(field), std::string(value), std::string(), messageCode, section};
 }
 
-GroupingError MakeIndexedError(std::string_view field, std::string_view value, int32_t position, MessageCode messageCode,
-                               ErrorSection section) {
+GroupingError MakeIndexedError(std::string_view field, std::string_view value, int32_t position,
+                               MessageCode messageCode, ErrorSection section) {
     return GroupingError{std::string(field), std::string(value), std::to_string(position), messageCode, section};
 }
 

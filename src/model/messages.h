@@ -46,7 +46,7 @@ std::string_view MessageText(MessageCode code);
 std::string_view SectionName(ErrorSection section);
 
 GroupingError MakeError(std::string_view field, std::string_view value, MessageCode messageCode, ErrorSection section);
-GroupingError MakeIndexedError(std::string_view field, std::string_view value, int32_t position, MessageCode messageCode,
-                               ErrorSection section);
+GroupingError MakeIndexedError(std::string_view field, std::string_view value, int32_t position,
+                               MessageCode messageCode, ErrorSection section);
 
 }  // namespace quorvane

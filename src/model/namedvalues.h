@@ -54,8 +54,10 @@ public:
     NamedValues& operator=(NamedValues&& other) {
         if (this != &other) {
             clear();
-            if (memory_ == other.memory_) Take(other);
-            else CopyFrom(other);
+            if (memory_ == other.memory_)
+                Take(other);
+            else
+                CopyFrom(other);
         }
         return *this;
     }
@@ -197,8 +199,10 @@ private:
     static constexpr bool Fixed(uint16_t slot) { return uint32_t{slot} - SlotBegin < kFixedSlots; }
 
     static ItemName Resolve(std::string_view name) {
-        if constexpr (kFixedSlots == 0) return ItemName{name, NameHash(name), kNoSlot};
-        else return ResolveItemName(name);
+        if constexpr (kFixedSlots == 0)
+            return ItemName{name, NameHash(name), kNoSlot};
+        else
+            return ResolveItemName(name);
     }
     // A name constant's hash is left unset, for the stores that do not give it a fixed slot.
     static uint32_t HashOf(const ItemName& name) { return name.slot == kNoSlot ? name.hash : NameHash(name.text); }
@@ -287,8 +291,10 @@ private:
         const char* stored = CopyName ? StoreName(name) : name.data();
         Entry* entry = NewEntry(stored, name.size(), hash, std::forward<Args>(args)...);
         ++indexed_;
-        if (grow) Place(hash, entry);
-        else slots_[free] = Slot{entry, hash};
+        if (grow)
+            Place(hash, entry);
+        else
+            slots_[free] = Slot{entry, hash};
         return *entry;
     }
 
@@ -452,10 +458,10 @@ private:
     Chunk* last_ = nullptr;
     Overflow* overflow_ = nullptr;
     Slot* slots_ = nullptr;
-    T* fixed_ = nullptr;  // room for kFixedSlots values once a fixed slot is filled
+    T* fixed_ = nullptr;                           // room for kFixedSlots values once a fixed slot is filled
     std::array<uint64_t, kFilledWords> filled_{};  // a bit for each slot whose value is built
-    uint32_t mask_ = 0;  // slot count - 1
-    Entry* next_ = nullptr;  // free entries in the last chunk
+    uint32_t mask_ = 0;                            // slot count - 1
+    Entry* next_ = nullptr;                        // free entries in the last chunk
     uint32_t chunkSpace_ = 0;
     char* nameNext_ = nullptr;  // free name space in the last chunk
     size_t nameSpace_ = 0;

@@ -43,8 +43,9 @@ int32_t DigitsValue(std::string_view digits) {
 std::optional<CalendarDate> SplitCareDate(std::string_view text) {
     if (text.size() != 8) return std::nullopt;
     // The usual date is eight digits: its parts need none of the blank and sign handling.
-    if (AllDigits(text)) return CalendarDate{DigitsValue(text.substr(0, 4)), DigitsValue(text.substr(4, 2)),
-                                             DigitsValue(text.substr(6, 2))};
+    if (AllDigits(text))
+        return CalendarDate{DigitsValue(text.substr(0, 4)), DigitsValue(text.substr(4, 2)),
+                            DigitsValue(text.substr(6, 2))};
     const auto year = DatePart(text.substr(0, 4));
     const auto month = DatePart(text.substr(4, 2));
     const auto day = DatePart(text.substr(6, 2));

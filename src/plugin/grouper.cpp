@@ -65,7 +65,8 @@ std::unique_ptr<Processor> OpenGrouper(const char* folder, const char* key, std:
         return nullptr;
     }
     const std::string given(folder);
-    const std::string directory = EndsInSeparator(given) ? given : given + static_cast<char>(fs::path::preferred_separator);
+    const std::string directory =
+        EndsInSeparator(given) ? given : given + static_cast<char>(fs::path::preferred_separator);
     failure = FolderProblem(given, directory);
     if (!failure.empty()) return nullptr;
 

@@ -173,8 +173,10 @@ private:
         return true;
     }
     bool Leave() {
-        if (skipped_ > 0) --skipped_;
-        else --depth_;
+        if (skipped_ > 0)
+            --skipped_;
+        else
+            --depth_;
         return true;
     }
 
@@ -185,7 +187,7 @@ private:
                                   : SameText(key_, "Spell")             ? RootMember::Spell
                                   : SameText(key_, "ExtraSpellItems")   ? RootMember::ExtraSpellItems
                                   : SameText(key_, "ExtraEpisodeItems") ? RootMember::ExtraEpisodeItems
-                                                                     : RootMember::Other;
+                                                                        : RootMember::Other;
         const auto bit = static_cast<uint8_t>(1u << static_cast<unsigned>(member));
         if (member == RootMember::Other || (seenMembers_ & bit) != 0) return RootMember::Other;
         seenMembers_ |= bit;

@@ -82,9 +82,9 @@ struct PlainKey {
 
 // Compact output; strings are escaped only where JSON requires it, other bytes (UTF-8 included)
 // are copied as they are.
-class JsonWriter : private detail::WriterLevels,
-                   public rapidjson::Writer<ResponseSink, rapidjson::UTF8<>, rapidjson::UTF8<>,
-                                            rapidjson::MemoryPoolAllocator<>> {
+class JsonWriter
+    : private detail::WriterLevels,
+      public rapidjson::Writer<ResponseSink, rapidjson::UTF8<>, rapidjson::UTF8<>, rapidjson::MemoryPoolAllocator<>> {
 public:
     explicit JsonWriter(ResponseSink& sink) : Writer(sink, &allocator) {}
 
@@ -93,8 +93,10 @@ public:
     bool String(const char* text, rapidjson::SizeType length, bool = false) {
         Prefix(rapidjson::kStringType);
         os_->Put('"');
-        if (Plain(text, length)) os_->Append(text, length);
-        else PutEscaped(text, length);
+        if (Plain(text, length))
+            os_->Append(text, length);
+        else
+            PutEscaped(text, length);
         os_->Put('"');
         return EndValue(true);
     }

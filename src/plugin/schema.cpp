@@ -13,9 +13,12 @@ constexpr std::string_view kModeOrder[] = {"APC", "NAC", "EM", "ACC", "NCC", "PC
 
 std::string_view TypeOf(std::string_view name) {
     switch (KindOf(name)) {
-        case ItemKind::Single: return "string";
-        case ItemKind::Array: return "stringarray";
-        case ItemKind::Unknown: break;
+        case ItemKind::Single:
+            return "string";
+        case ItemKind::Array:
+            return "stringarray";
+        case ItemKind::Unknown:
+            break;
     }
     return "default";
 }

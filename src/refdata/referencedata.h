@@ -88,8 +88,8 @@ inline constexpr const char* kCombinationRuleMissing = "ImportCombination - Rule
 
 // The enciphered files of a reference data folder, in the order Load reads them.
 inline constexpr std::array<std::string_view, 6> kDataFileNames = {
-    "ValidationLists.csv.enc", "Lists.csv.enc", "RuleDefs.csv.enc", "TriggerAndRulesToHrg.csv.enc",
-    "Combination.csv.enc", "Code.csv.enc"};
+    "ValidationLists.csv.enc",      "Lists.csv.enc",       "RuleDefs.csv.enc",
+    "TriggerAndRulesToHrg.csv.enc", "Combination.csv.enc", "Code.csv.enc"};
 
 class ReferenceData {
 public:

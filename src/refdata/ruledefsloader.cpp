@@ -10,8 +10,8 @@ namespace quorvane {
 namespace {
 
 constexpr std::array<std::string_view, 10> kKindNames = {
-    "DataItemInList",    "NestedDataItemInList", "DGVPInList",       "NestedDGVPInList", "True",
-    "SumListValues",     "SumDistinctValues",    "RelDataItemInList", "AllDataItemInList", "NextDataItemInList",
+    "DataItemInList", "NestedDataItemInList", "DGVPInList",        "NestedDGVPInList",  "True",
+    "SumListValues",  "SumDistinctValues",    "RelDataItemInList", "AllDataItemInList", "NextDataItemInList",
 };
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }

@@ -195,8 +195,7 @@ int32_t TriggerPosition(ItemRecord& record) {
     while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    if (i == text.size() || text[i] < '0' || text[i] > '9')
-        throw GroupingFault("GateTriggerPos holds no number");
+    if (i == text.size() || text[i] < '0' || text[i] > '9') throw GroupingFault("GateTriggerPos holds no number");
     int64_t value = 0;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
         value = value * 10 + (text[i] - '0');
@@ -231,7 +230,8 @@ bool NextDataItemInList(const Context& c) {
     const TextList* array = TriggerArray(c);
     if (array == nullptr) return false;
     const int64_t next = static_cast<int64_t>(TriggerPosition(c.record)) + 1;
-    return next >= 0 && next < static_cast<int64_t>(array->size()) && c.list.Contains((*array)[static_cast<size_t>(next)]);
+    return next >= 0 && next < static_cast<int64_t>(array->size()) &&
+           c.list.Contains((*array)[static_cast<size_t>(next)]);
 }
 
 bool EvaluateCondition(const Context& c) {
@@ -273,8 +273,8 @@ bool LoadApproachSite(const ReferenceData& data, ApproachSiteLists& approachSite
 bool EvaluateRule(const ApproachSiteLists& approachSite, ItemRecord& record, const RuleDef* rule, bool useDgvp) {
     if (rule == nullptr) return false;
     for (const RuleCondition& condition : rule->conditions) {
-        const Context context{approachSite, record, condition,
-                              condition.list != nullptr ? *condition.list : NoCodes(), useDgvp};
+        const Context context{approachSite, record, condition, condition.list != nullptr ? *condition.list : NoCodes(),
+                              useDgvp};
         if (!EvaluateCondition(context)) return false;
     }
     return true;

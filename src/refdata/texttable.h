@@ -67,9 +67,7 @@ private:
 struct TextEqual {
     using is_transparent = void;
 
-    bool operator()(std::string_view a, std::string_view b) const noexcept {
-        return SameText(a, b);
-    }
+    bool operator()(std::string_view a, std::string_view b) const noexcept { return SameText(a, b); }
 };
 
 namespace packed_key {
@@ -112,7 +110,7 @@ inline std::size_t Unpack(uint64_t word, char* text) {
 // its key, so that a lookup that finds its key reads one cache line for both.
 enum class SlotLayout { KeysOnly, Apart, Beside };
 template <class Value>
-inline constexpr SlotLayout kSlotLayout = std::is_empty_v<Value>           ? SlotLayout::KeysOnly
+inline constexpr SlotLayout kSlotLayout = std::is_empty_v<Value>              ? SlotLayout::KeysOnly
                                           : sizeof(Value) <= sizeof(uint32_t) ? SlotLayout::Apart
                                                                               : SlotLayout::Beside;
 
@@ -134,9 +132,9 @@ private:
     // An entry whose size is a power of two up to a cache line is aligned to it, so that none straddles
     // two lines.
     static constexpr std::size_t kEntrySize = sizeof(uint64_t) + sizeof(Value);
-    static constexpr std::size_t kEntryAlignment =
-        kEntrySize <= 64 && (kEntrySize & (kEntrySize - 1)) == 0 ? kEntrySize
-                                                                 : std::max(alignof(uint64_t), alignof(Value));
+    static constexpr std::size_t kEntryAlignment = kEntrySize <= 64 && (kEntrySize & (kEntrySize - 1)) == 0
+                                                       ? kEntrySize
+                                                       : std::max(alignof(uint64_t), alignof(Value));
     struct alignas(kEntryAlignment) Entry {
         uint64_t key;
         Value value;

@@ -9,15 +9,15 @@
 #include <random>
 #include <string>
 
+#include "plugin/processor.h"
 #include "refdata/datafilekey.h"
 #include "refdata/encipher.h"
-#include "plugin/processor.h"
 #include "support/sampledata.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-const char* const kFiles[] = {"ValidationLists.csv.enc", "Lists.csv.enc", "RuleDefs.csv.enc",
+const char* const kFiles[] = {"ValidationLists.csv.enc",      "Lists.csv.enc",       "RuleDefs.csv.enc",
                               "TriggerAndRulesToHrg.csv.enc", "Combination.csv.enc", "Code.csv.enc"};
 fs::path workDir;
 std::string key;

@@ -71,9 +71,9 @@ void CompareTranscripts(const std::string& actual, const std::string& expected, 
         const std::string* b = i < want.size() ? &want[i] : nullptr;
         if (a != nullptr && b != nullptr && *a == *b) continue;
         if (a == nullptr || b == nullptr) {
-            problems.push_back("line " + std::to_string(i + 1) + ": " +
-                               (a == nullptr ? "missing here, expected: " + Excerpt(*b, 0)
-                                             : "not expected: " + Excerpt(*a, 0)));
+            problems.push_back(
+                "line " + std::to_string(i + 1) + ": " +
+                (a == nullptr ? "missing here, expected: " + Excerpt(*b, 0) : "not expected: " + Excerpt(*a, 0)));
             return;
         }
         size_t column = 0;
@@ -115,8 +115,8 @@ void CheckLoadError(const PluginExports& plugin, const std::string& folder, cons
 }
 
 // A grouper on the same folder fails to open and says why in its error text instead of throwing.
-void CheckOpenError(const PluginExports& plugin, const std::string& folder, const std::string& message,
-                    const char* key, std::vector<std::string>& problems) {
+void CheckOpenError(const PluginExports& plugin, const std::string& folder, const std::string& message, const char* key,
+                    std::vector<std::string>& problems) {
     const std::string label = key == nullptr ? "CS_Open" : "CS_OpenWithKey";
     char error[1024];
     void* grouper = key == nullptr ? plugin.CS_Open(folder.c_str(), error, sizeof error)

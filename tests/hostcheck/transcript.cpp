@@ -30,9 +30,8 @@ std::string WithoutTrailingSeparator(const std::string& folder) {
 }
 
 Response ProcessPlain(const PluginExports& plugin, const std::string& request) {
-    return CollectResponse([&](char* buffer, uint64_t capacity) {
-        return plugin.CS_Process(0, request.c_str(), buffer, capacity);
-    });
+    return CollectResponse(
+        [&](char* buffer, uint64_t capacity) { return plugin.CS_Process(0, request.c_str(), buffer, capacity); });
 }
 
 Response ProcessWith(const PluginExports& plugin, void* grouper, const std::string& request) {
@@ -42,9 +41,8 @@ Response ProcessWith(const PluginExports& plugin, void* grouper, const std::stri
 }
 
 Response ProcessVirtual(IProcessor& processor, const std::string& request) {
-    return CollectResponse([&](char* buffer, uint64_t capacity) {
-        return processor.Process(0, request.c_str(), buffer, capacity);
-    });
+    return CollectResponse(
+        [&](char* buffer, uint64_t capacity) { return processor.Process(0, request.c_str(), buffer, capacity); });
 }
 
 void AppendInfo(std::string& out, const PluginExports& plugin) {
@@ -107,9 +105,9 @@ std::string Transcript(const PluginExports& plugin, const std::string& dataFolde
     AppendLine(out, "CS_VersionMnr=" + std::to_string(plugin.CS_VersionMnr()));
 
     IProcessor* processor = plugin.GetPlugin();
-    AppendLine(out, std::string("GetPlugin=") + (processor != nullptr && processor == plugin.GetPlugin()
-                                                     ? "one instance"
-                                                     : "no single instance"));
+    AppendLine(out,
+               std::string("GetPlugin=") +
+                   (processor != nullptr && processor == plugin.GetPlugin() ? "one instance" : "no single instance"));
     if (processor == nullptr) return out;
 
     // Groupers depend on no process-wide state: one opened before CS_Prepare must answer as it does after.

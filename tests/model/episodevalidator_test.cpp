@@ -54,9 +54,11 @@ TEST(EpisodeValidator, SingleItemRules) {
     const std::string invalid = "SEX|9||" + std::to_string(kInvalid) + "|episode";
     const SingleCase cases[] = {
         {"valid", false, "", "", "1", std::nullopt, true, "", "1", std::nullopt},
-        {"absent required is inserted blank", false, "", "", std::nullopt, std::nullopt, false, blank, "", std::nullopt},
+        {"absent required is inserted blank", false, "", "", std::nullopt, std::nullopt, false, blank, "",
+         std::nullopt},
         {"empty required stays empty", false, "", "", "", std::nullopt, false, blank, "", std::nullopt},
-        {"absent optional stays absent", true, "", "", std::nullopt, std::nullopt, true, "", std::nullopt, std::nullopt},
+        {"absent optional stays absent", true, "", "", std::nullopt, std::nullopt, true, "", std::nullopt,
+         std::nullopt},
         {"empty optional", true, "", "", "", std::nullopt, true, "", "", std::nullopt},
         {"invalid raises the flag", false, "", "", "9", std::nullopt, false, invalid, "9", "F"},
         {"invalid optional too", true, "", "", "9", std::nullopt, false, invalid, "9", "F"},

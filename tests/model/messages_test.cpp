@@ -52,7 +52,8 @@ TEST(Messages, IndexedErrorsCarryTheDecimalPosition) {
         const char* index;
     } cases[] = {{0, "0"}, {12, "12"}, {-7, "-7"}, {2147483647, "2147483647"}, {-2147483647 - 1, "-2147483648"}};
     for (const auto& c : cases) {
-        const GroupingError error = MakeIndexedError("Diagnosis", "X", c.position, MessageCode::Invalid, ErrorSection::Spell);
+        const GroupingError error =
+            MakeIndexedError("Diagnosis", "X", c.position, MessageCode::Invalid, ErrorSection::Spell);
         EXPECT_EQ(error.index, c.index);
         EXPECT_EQ(error.field, "Diagnosis");
         EXPECT_EQ(error.value, "X");

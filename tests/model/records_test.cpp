@@ -28,8 +28,18 @@ TEST(ItemRecord, AccessFindsWhatItInsertedAndKeepsReferences) {
 
 // Names that differ only past a NUL, in case or in length are different items.
 TEST(ItemRecord, NamesAreComparedByteForByte) {
-    const std::vector<std::string> names = {"", "A", "a", "A\0"s, "A\0\0"s, "\0"s, "\xff", "Age", "AgeType",
-                                            "abcdefghijklmnop", "abcdefghijklmnopq", "abcdefghijklmnop\0"s};
+    const std::vector<std::string> names = {"",
+                                            "A",
+                                            "a",
+                                            "A\0"s,
+                                            "A\0\0"s,
+                                            "\0"s,
+                                            "\xff",
+                                            "Age",
+                                            "AgeType",
+                                            "abcdefghijklmnop",
+                                            "abcdefghijklmnopq",
+                                            "abcdefghijklmnop\0"s};
     ItemRecord record;
     for (size_t i = 0; i < names.size(); ++i) record.Item(names[i]) = std::to_string(i);
     ASSERT_EQ(record.items.size(), names.size());

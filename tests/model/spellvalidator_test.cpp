@@ -76,7 +76,10 @@ TEST(SpellValidator, RepeatedIdsInLongSpells) {
         const char* title;
         int repeatedIndex;  // the episode whose id the last one repeats; -1 for none
     } cases[] = {
-        {"all distinct", -1}, {"repeats an early id", 2}, {"repeats a late id", 30}, {"repeats the one before", 38},
+        {"all distinct", -1},
+        {"repeats an early id", 2},
+        {"repeats a late id", 30},
+        {"repeats the one before", 38},
     };
     for (const auto& c : cases) {
         std::vector<EpisodeItems> episodes;

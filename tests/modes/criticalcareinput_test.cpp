@@ -30,11 +30,40 @@ public:
 
     std::string Next() {
         static const char* const kPieces[] = {
-            "",         " ",        "-",         "+",           "0",         "1",        "2",
-            "4",        "13",       "52",        "03",          "99",        "01",       "20240229",
-            "20230229", "2024030",  "202403011", " 2024031",    "2024-3-1",  "15821231", "49991231",
-            "2147483647", "-2147483648", "99999999999999999999", "1.2", "2.001", ".", "1.2.3",
-            "1234",     "0001_2000", "\xe2\x82\xac", "\t",      "x",         "a01",
+            "",
+            " ",
+            "-",
+            "+",
+            "0",
+            "1",
+            "2",
+            "4",
+            "13",
+            "52",
+            "03",
+            "99",
+            "01",
+            "20240229",
+            "20230229",
+            "2024030",
+            "202403011",
+            " 2024031",
+            "2024-3-1",
+            "15821231",
+            "49991231",
+            "2147483647",
+            "-2147483648",
+            "99999999999999999999",
+            "1.2",
+            "2.001",
+            ".",
+            "1.2.3",
+            "1234",
+            "0001_2000",
+            "\xe2\x82\xac",
+            "\t",
+            "x",
+            "a01",
         };
         std::string text;
         for (uint32_t pieces = engine_() % 4; pieces > 0; --pieces) {
@@ -74,8 +103,8 @@ private:
 ReferenceData MakeData() {
     ReferenceData data;
     test::AddApproachSite(data);
-    for (const char* list : {"ACC_CCUF", "ACCDays", "PCC_CCUF", "CCAC", "DISMETH", "ICD", "OPCS", "NCC_CCUF",
-                             "Age_days", "GestLen"})
+    for (const char* list :
+         {"ACC_CCUF", "ACCDays", "PCC_CCUF", "CCAC", "DISMETH", "ICD", "OPCS", "NCC_CCUF", "Age_days", "GestLen"})
         test::AddValidationList(data, list, {"0", "1", "2", "4", "13", "52", "03", "99", "01", "2147483647"});
     test::AddValidationList(data, "PerWtBand", {"0001_2000", "2001_9999"});
     test::AddCodeList(data, "PCCHier", {{"13", 3}, {"52", 2}, {"03", 1}, {"57", 2}});
@@ -120,27 +149,39 @@ void GroupArbitrarySpells(uint32_t seed, std::initializer_list<Field> singles, s
 }
 
 TEST(CriticalCareInput, ACCCountsDaysForAnyText) {
-    GroupArbitrarySpells<ACCProcessor>(
-        1,
-        {{"ACC_CCUF", {"1", "13"}}, {"BCSD", {"1"}}, {"ACSD", {"1"}}, {"BRSD", {"1"}}, {"ARSD", {"1"}},
-         {"RSD", {"1"}}, {"NSD", {"1"}}, {"DSD", {"1"}}, {"LSD", {"1"}}, {"CCL2D", {"1", "2"}},
-         {"CCL3D", {"1", "2"}}, {"CC_Start_Date", {"20240228"}}, {"CC_Discharge_Date", {"20240301"}}},
-        {}, true, [](const Episode& episode) {
-            const std::string days = ItemOrAbsent(episode, "Calc_CC_Days");
-            ASSERT_EQ(std::to_string(PrefixInt(days)), days);
-            ASSERT_GE(PrefixInt(days), -1);
-            if (days == "-1") {
-                ASSERT_EQ(ItemOrAbsent(episode, "Flag"), "F");
-            }
-            ASSERT_EQ(episode.FindArray("ACCDays")->size(), 10u);
-        });
+    GroupArbitrarySpells<ACCProcessor>(1,
+                                       {{"ACC_CCUF", {"1", "13"}},
+                                        {"BCSD", {"1"}},
+                                        {"ACSD", {"1"}},
+                                        {"BRSD", {"1"}},
+                                        {"ARSD", {"1"}},
+                                        {"RSD", {"1"}},
+                                        {"NSD", {"1"}},
+                                        {"DSD", {"1"}},
+                                        {"LSD", {"1"}},
+                                        {"CCL2D", {"1", "2"}},
+                                        {"CCL3D", {"1", "2"}},
+                                        {"CC_Start_Date", {"20240228"}},
+                                        {"CC_Discharge_Date", {"20240301"}}},
+                                       {}, true, [](const Episode& episode) {
+                                           const std::string days = ItemOrAbsent(episode, "Calc_CC_Days");
+                                           ASSERT_EQ(std::to_string(PrefixInt(days)), days);
+                                           ASSERT_GE(PrefixInt(days), -1);
+                                           if (days == "-1") {
+                                               ASSERT_EQ(ItemOrAbsent(episode, "Flag"), "F");
+                                           }
+                                           ASSERT_EQ(episode.FindArray("ACCDays")->size(), 10u);
+                                       });
 }
 
 TEST(CriticalCareInput, PCCGroupsAnyTextAndLongSpells) {
     GroupArbitrarySpells<PCCProcessor>(
         2,
-        {{"CCDate", {"20240229"}}, {"DISDATE", {"20240229", "20240301"}}, {"DISMETH", {"1", "4"}},
-         {"PCC_CCUF", {"1"}}, {"PROCODET", {}}},
+        {{"CCDate", {"20240229"}},
+         {"DISDATE", {"20240229", "20240301"}},
+         {"DISMETH", {"1", "4"}},
+         {"PCC_CCUF", {"1"}},
+         {"PROCODET", {}}},
         {{"CCAC", {"13", "52"}}, {"Procedure", {"1"}}, {"Diagnosis", {"1"}}}, true, [](const Episode& episode) {
             const TextList& codes = *episode.FindArray("CCAC");
             ASSERT_TRUE(std::any_of(codes.begin(), codes.end(), [](const std::string& c) { return !c.empty(); }));
@@ -149,16 +190,20 @@ TEST(CriticalCareInput, PCCGroupsAnyTextAndLongSpells) {
 }
 
 TEST(CriticalCareInput, NCCGroupsAnyTextAndLongSpells) {
-    GroupArbitrarySpells<NCCProcessor>(
-        3,
-        {{"CCDate", {"20240229"}}, {"DISDATE", {"20240229", "20240301"}}, {"NCC_CCUF", {"13"}},
-         {"Age_days", {"1", "2"}}, {"DISMETH", {"4"}}, {"GestLen", {"2", "13"}}, {"PerWt", {"1.2", "3"}}},
-        {{"CCAC", {"03", "13"}}}, false, [](const Episode& episode) {
-            ASSERT_NE(episode.FindArray("CCAC"), nullptr);
-            if (!episode.success) {
-                ASSERT_EQ(ItemOrAbsent(episode, "GroupingMethodFlag"), "U");
-            }
-        });
+    GroupArbitrarySpells<NCCProcessor>(3,
+                                       {{"CCDate", {"20240229"}},
+                                        {"DISDATE", {"20240229", "20240301"}},
+                                        {"NCC_CCUF", {"13"}},
+                                        {"Age_days", {"1", "2"}},
+                                        {"DISMETH", {"4"}},
+                                        {"GestLen", {"2", "13"}},
+                                        {"PerWt", {"1.2", "3"}}},
+                                       {{"CCAC", {"03", "13"}}}, false, [](const Episode& episode) {
+                                           ASSERT_NE(episode.FindArray("CCAC"), nullptr);
+                                           if (!episode.success) {
+                                               ASSERT_EQ(ItemOrAbsent(episode, "GroupingMethodFlag"), "U");
+                                           }
+                                       });
 }
 
 }  // namespace

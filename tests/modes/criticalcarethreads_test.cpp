@@ -34,9 +34,14 @@ template <typename Mode>
 std::vector<std::string> GroupLongSpell(const Mode& mode) {
     Spell spell;
     for (int i = 0; i < 120; ++i)
-        spell.episodes.push_back(test::MakeEpisode({{"CCDate", "20240301"}, {"DISDATE", "20240301"},
-                                                    {"PCC_CCUF", "1"}, {"NCC_CCUF", "1"}, {"DISMETH", "1"},
-                                                    {"Age_days", "40"}, {"GestLen", "40"}, {"PerWt", "3"}},
+        spell.episodes.push_back(test::MakeEpisode({{"CCDate", "20240301"},
+                                                    {"DISDATE", "20240301"},
+                                                    {"PCC_CCUF", "1"},
+                                                    {"NCC_CCUF", "1"},
+                                                    {"DISMETH", "1"},
+                                                    {"Age_days", "40"},
+                                                    {"GestLen", "40"},
+                                                    {"PerWt", "3"}},
                                                    {{"CCAC", {i % 2 == 0 || i > 10 ? "52" : "02"}}}));
     mode.GroupSpell(spell);
     std::vector<std::string> hrgs;
@@ -60,13 +65,9 @@ void ExpectSameResultOnEveryThread() {
     for (const auto& result : results) EXPECT_EQ(result, expected);
 }
 
-TEST(CriticalCareThreads, PCCSharedAcrossThreads) {
-    ExpectSameResultOnEveryThread<PCCProcessor>();
-}
+TEST(CriticalCareThreads, PCCSharedAcrossThreads) { ExpectSameResultOnEveryThread<PCCProcessor>(); }
 
-TEST(CriticalCareThreads, NCCSharedAcrossThreads) {
-    ExpectSameResultOnEveryThread<NCCProcessor>();
-}
+TEST(CriticalCareThreads, NCCSharedAcrossThreads) { ExpectSameResultOnEveryThread<NCCProcessor>(); }
 
 }  // namespace
 }  // namespace quorvane

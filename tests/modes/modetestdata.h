@@ -43,9 +43,9 @@ inline const RuleDef* ItemIn(ReferenceData& data, const std::string& name, const
 
 // Appends one trigger row the way the loader places it: rows with the same gate share a group only
 // when they follow each other. No rule or gate means the rule that always holds.
-inline void AddRow(ReferenceData& data, const std::string& table, const std::string& field,
-                   const std::string& value, const std::string& output, const std::string& errorCode = {},
-                   const RuleDef* rule = nullptr, const RuleDef* gate = nullptr) {
+inline void AddRow(ReferenceData& data, const std::string& table, const std::string& field, const std::string& value,
+                   const std::string& output, const std::string& errorCode = {}, const RuleDef* rule = nullptr,
+                   const RuleDef* gate = nullptr) {
     if (rule == nullptr) rule = Always(data);
     if (gate == nullptr) gate = Always(data);
     GateGroups& groups = data.triggers[table][field][value];

@@ -72,9 +72,9 @@ TEST_F(Exports, UnpreparedPluginAnswersWithTheUnknownMethodError) {
     EXPECT_EQ(buffer.c_str(), expected);
     EXPECT_EQ(processor->Process(0, R"({"Group":"APC"})", buffer.data(), 255), 0);
 
-    const std::string schema = R"({"SchemaHeader":{"Format":"SpellEpisode","Version":"1.4"},"SpellEpisode":{"Modes":[]}})";
-    EXPECT_EQ(Plugin().CS_GetSchema(buffer.data(), buffer.size()),
-              static_cast<int32_t>(schema.size() + 1));
+    const std::string schema =
+        R"({"SchemaHeader":{"Format":"SpellEpisode","Version":"1.4"},"SpellEpisode":{"Modes":[]}})";
+    EXPECT_EQ(Plugin().CS_GetSchema(buffer.data(), buffer.size()), static_cast<int32_t>(schema.size() + 1));
     EXPECT_EQ(buffer.c_str(), schema);
 }
 

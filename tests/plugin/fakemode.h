@@ -21,9 +21,7 @@ public:
     }
     bool GroupSpell(Spell& spell) const override { return group(spell); }
     const FieldList* GetOutputSpellFields() const override { return listsAbsent ? nullptr : &fields_.outputSpell; }
-    const FieldList* GetOutputEpisodeFields() const override {
-        return listsAbsent ? nullptr : &fields_.outputEpisode;
-    }
+    const FieldList* GetOutputEpisodeFields() const override { return listsAbsent ? nullptr : &fields_.outputEpisode; }
     const FieldList* GetInputEpisodeFields() const override { return listsAbsent ? nullptr : &fields_.inputEpisode; }
     int32_t GetMaxEpisodes() const override { return maxEpisodes_; }
     bool GetHideSpellOutput() const override { return hide_; }

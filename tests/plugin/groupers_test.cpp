@@ -252,7 +252,8 @@ TEST(Concurrency, TwoGroupersOnDifferentDataOnEightThreadsThenOneClosedWhileTheO
             bool closed = false;
             do {
                 closed = firstClosed.load();
-                for (size_t i = 0; i < requests.size(); ++i) group(1, (i + static_cast<size_t>(t) * 5) % requests.size());
+                for (size_t i = 0; i < requests.size(); ++i)
+                    group(1, (i + static_cast<size_t>(t) * 5) % requests.size());
             } while (!closed);
         });
     }

@@ -75,7 +75,8 @@ TEST(HostileRequest, ASpellOfAHundredThousandEpisodesIsGrouped) {
 TEST(HostileRequest, NulEscapesInvalidUtf8AndHugeNumbersGiveDefinedResponses) {
     Processor& processor = testing::PreparedProcessor();
     const std::vector<std::string> requests = {
-        "{\"Group\":\"APC\",\"Spell\":{\"Id\":\"a\\u0000b\",\"Episodes\":[{\"Id\":\"\\u0000\",\"Diagnosis\":[\"I2\\u00000\"]}]}"
+        "{\"Group\":\"APC\",\"Spell\":{\"Id\":\"a\\u0000b\",\"Episodes\":[{\"Id\":\"\\u0000\",\"Diagnosis\":["
+        "\"I2\\u00000\"]}]}"
         ",\"ExtraSpellItems\":[\"Id\\u0000\"],\"ExtraEpisodeItems\":[\"Id\"]}",
         "{\"Group\":\"AP\\u0000C\",\"Spell\":{}}",
         "{\"Group\":\"EM\",\"Spell\":{\"Id\":\"\xff\xfe\xc0\x80\",\"Episodes\":[{\"Id\":\"\xed\xa0\x80\"}]}}",
@@ -85,15 +86,24 @@ TEST(HostileRequest, NulEscapesInvalidUtf8AndHugeNumbersGiveDefinedResponses) {
     };
     for (const std::string& request : requests) ParseResponse(testing::Group(processor, request));
     // A NUL inside a text is kept and written back escaped.
-    const std::string echoed = testing::Group(
-        processor, "{\"Group\":\"APC\",\"Spell\":{\"Episodes\":[{\"Id\":\"a\\u0000b\"}]}}");
+    const std::string echoed =
+        testing::Group(processor, "{\"Group\":\"APC\",\"Spell\":{\"Episodes\":[{\"Id\":\"a\\u0000b\"}]}}");
     EXPECT_NE(echoed.find("a\\u0000b"), std::string::npos) << echoed;
 }
 
 TEST(HostileRequest, EveryJsonTypeInEveryPositionGivesAnObject) {
     Processor& processor = testing::PreparedProcessor();
-    const std::vector<std::string> values = {"null", "true", "false", "0", "-1.5e3", "\"\"", "\"APC\"",
-                                             "[]", "{}", "[1,\"a\",null,[],{}]", "{\"a\":1,\"b\":[\"x\"]}"};
+    const std::vector<std::string> values = {"null",
+                                             "true",
+                                             "false",
+                                             "0",
+                                             "-1.5e3",
+                                             "\"\"",
+                                             "\"APC\"",
+                                             "[]",
+                                             "{}",
+                                             "[1,\"a\",null,[],{}]",
+                                             "{\"a\":1,\"b\":[\"x\"]}"};
     const std::vector<std::string> templates = {
         "@",
         "{\"Group\":@}",

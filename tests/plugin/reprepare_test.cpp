@@ -17,7 +17,7 @@ namespace quorvane {
 namespace {
 namespace fs = std::filesystem;
 
-const char* const kFiles[] = {"ValidationLists.csv.enc", "Lists.csv.enc", "RuleDefs.csv.enc",
+const char* const kFiles[] = {"ValidationLists.csv.enc",      "Lists.csv.enc",       "RuleDefs.csv.enc",
                               "TriggerAndRulesToHrg.csv.enc", "Combination.csv.enc", "Code.csv.enc"};
 
 class Reprepare : public ::testing::Test {

@@ -106,8 +106,7 @@ TEST_F(ProcessRequestTest, SpellMembersBecomeItemsAndEpisodes) {
     }})");
     const ItemMap expectedItems{{"SEX", "2"}, {"Blank", ""}};
     EXPECT_EQ(items, expectedItems);
-    const ArrayMap expectedArrays{
-        {"Diagnosis", {"A1", "B2", "C3"}}, {"Empty", {}}, {"Nested", {}}, {"Episode", {}}};
+    const ArrayMap expectedArrays{{"Diagnosis", {"A1", "B2", "C3"}}, {"Empty", {}}, {"Nested", {}}, {"Episode", {}}};
     EXPECT_EQ(arrays, expectedArrays);
     ASSERT_EQ(episodes.size(), 2u);
     const ItemMap firstItems{{"Id", "e1"}, {"Age", "40"}};
@@ -122,8 +121,8 @@ TEST_F(ProcessRequestTest, SpellThatIsMissingOrNotAnObjectIsEmpty) {
         spell.success = spell.items.empty() && spell.arrayItems.empty() && spell.episodes.empty();
         return true;
     };
-    for (const char* request : {R"({"Group":"APC"})", R"({"Group":"APC","Spell":[{"Id":"x"}]})",
-                                R"({"Group":"APC","Spell":"Id"})"})
+    for (const char* request :
+         {R"({"Group":"APC"})", R"({"Group":"APC","Spell":[{"Id":"x"}]})", R"({"Group":"APC","Spell":"Id"})"})
         EXPECT_EQ(Call(registry, request).text, R"({"Success":true,"Episodes":[]})") << request;
 }
 
@@ -134,15 +133,18 @@ TEST_F(ProcessRequestTest, TheFirstOfARepeatedRootMemberCounts) {
         return true;
     };
     EXPECT_EQ(Call(registry, R"({"Groups":"NAC","Group":"APC","Group":"NAC","Spell":{"Id":"a","EpiDur":"5"},
-        "Spell":{"Id":"b"},"ExtraSpellItems":"EpiDur","ExtraSpellItems":["EpiDur"]})").text,
+        "Spell":{"Id":"b"},"ExtraSpellItems":"EpiDur","ExtraSpellItems":["EpiDur"]})")
+                  .text,
               R"({"Success":true,"Id":"a","Id":"a","Episodes":[]})");
     EXPECT_EQ(Call(registry, R"({"Group":"APC","Spell":{"Id":"a","EpiDur":"5"},"ExtraSpellItems":["EpiDur"],
-        "ExtraSpellItems":"EpiDur"})").text,
+        "ExtraSpellItems":"EpiDur"})")
+                  .text,
               R"({"Success":true,"Id":"a","Id":"a","EpiDur":"5","Episodes":[]})");
     EXPECT_EQ(Call(registry, R"({"Group":7,"Group":"APC"})").text, "{}");
     // Members of the same names deeper down are not the root's; the root's may come in any order.
     EXPECT_EQ(Call(registry, R"({"X":{"Group":"NAC","Spell":{"Id":"z"}},"Spell":{"Id":"a","EpiDur":"5"},
-        "Y":[{"ExtraSpellItems":["Id"]}],"ExtraSpellItems":["EpiDur",["Id"],{"a":"Id"},5],"Group":"APC"})").text,
+        "Y":[{"ExtraSpellItems":["Id"]}],"ExtraSpellItems":["EpiDur",["Id"],{"a":"Id"},5],"Group":"APC"})")
+                  .text,
               R"({"Success":true,"Id":"a","Id":"a","EpiDur":"5","Episodes":[]})");
 }
 
@@ -178,9 +180,8 @@ TEST_F(ProcessRequestTest, OutputRecordMayBeAnEpisodeAndAbsentListsWriteNoItems)
     };
     const char* request = R"({"Group":"APC","Spell":{"Id":"s","HRG":"SP","Episodes":[{"Id":"e","EpiDur":"1"}]},
         "ExtraSpellItems":["EpiDur"],"ExtraEpisodeItems":["EpiDur"]})";
-    EXPECT_EQ(Call(registry, request).text,
-              R"({"Success":false,"Id":"s","HRG":"EP","Id":"e","EpiDur":"1",)"
-              R"("Episodes":[{"Id":"e","Success":false,"EpiDur":"1"}]})");
+    EXPECT_EQ(Call(registry, request).text, R"({"Success":false,"Id":"s","HRG":"EP","Id":"e","EpiDur":"1",)"
+                                            R"("Episodes":[{"Id":"e","Success":false,"EpiDur":"1"}]})");
     apc.listsAbsent = true;
     EXPECT_EQ(Call(registry, request).text, R"({"Success":false,"Episodes":[{"Id":"e","Success":false}]})");
 }
@@ -197,15 +198,17 @@ TEST_F(ProcessRequestTest, FailedOrThrowingGroupingGivesTheInternalErrorWithoutO
             spell.Item("HRG") = "AA01A";
             spell.episodes[0].success = true;
             spell.episodes[0].Item("HRG") = "AA01A";
-            spell.episodes[0].AddError(MakeIndexedError("Diagnosis", "Q", 3, MessageCode::Invalid, ErrorSection::Spell));
+            spell.episodes[0].AddError(
+                MakeIndexedError("Diagnosis", "Q", 3, MessageCode::Invalid, ErrorSection::Spell));
             spell.AddError(MakeError("SPELL", "Zero episode spell", MessageCode::CustomText, ErrorSection::Spell));
             return failure(spell);
         };
-        EXPECT_EQ(Call(registry, R"({"Group":"APC","Spell":{"Id":"s","Episodes":[{"Id":"e"}]}})").text,
-                  R"({"Success":false,"Errors":[{"Field":"SPELL","Message":"Zero episode spell","Value":"","Index":""},)" +
-                      kInternalError +
-                      R"(],"Episodes":[{"Id":"e","Success":true,"Errors":[{"Field":"Diagnosis","Message":"is invalid",)"
-                      R"("Value":"Q","Index":"3","Section":"spell"}]}]})");
+        EXPECT_EQ(
+            Call(registry, R"({"Group":"APC","Spell":{"Id":"s","Episodes":[{"Id":"e"}]}})").text,
+            R"({"Success":false,"Errors":[{"Field":"SPELL","Message":"Zero episode spell","Value":"","Index":""},)" +
+                kInternalError +
+                R"(],"Episodes":[{"Id":"e","Success":true,"Errors":[{"Field":"Diagnosis","Message":"is invalid",)"
+                R"("Value":"Q","Index":"3","Section":"spell"}]}]})");
     }
 }
 

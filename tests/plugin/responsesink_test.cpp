@@ -32,13 +32,12 @@ TEST(ResponseSink, StoresWhatFitsCountsEverythingAndEndsInNul) {
         int32_t result;
         std::string buffer;
     } cases[] = {
-        {16, false, 10, "{\"a\":\"b\"}\0xxxxxx"s},   // fits: text, NUL, length + 1
-        {10, false, 10, "{\"a\":\"b\"}\0xxxxxx"s},   // exactly one byte to spare
-        {9, false, 9, "{\"a\":\"b\"\0xxxxxxx"s},     // exactly the text: last character gives way to NUL
-        {5, false, 9, "{\"a\"\0xxxxxxxxxxx"s},       // cut short; nothing stored past the capacity
-        {1, false, 9, "\0xxxxxxxxxxxxxxx"s},
-        {0, false, 9, "xxxxxxxxxxxxxxxx"s},           // nothing stored at all
-        {16, true, 9, "xxxxxxxxxxxxxxxx"s},           // a null buffer counts as no room
+        {16, false, 10, "{\"a\":\"b\"}\0xxxxxx"s},  // fits: text, NUL, length + 1
+        {10, false, 10, "{\"a\":\"b\"}\0xxxxxx"s},  // exactly one byte to spare
+        {9, false, 9, "{\"a\":\"b\"\0xxxxxxx"s},    // exactly the text: last character gives way to NUL
+        {5, false, 9, "{\"a\"\0xxxxxxxxxxx"s},      // cut short; nothing stored past the capacity
+        {1, false, 9, "\0xxxxxxxxxxxxxxx"s},       {0, false, 9, "xxxxxxxxxxxxxxxx"s},  // nothing stored at all
+        {16, true, 9, "xxxxxxxxxxxxxxxx"s},  // a null buffer counts as no room
     };
     for (const auto& c : cases) {
         const auto [result, buffer] = WriteSmallObject(c.capacity, c.nullBuffer);
@@ -59,7 +58,8 @@ TEST(JsonWriter, EscapesOnlyWhatJsonRequiresAndCopiesOtherBytes) {
     writer.Bool(false);
     writer.EndArray();
     sink.Terminate();
-    const std::string expected = R"(["\u0000\u0001\u001F\b\t\n\r\"\\",)"s + "\"/\x7f\xc3\xa9\xe2\x82\xac\xff\",true,false]";
+    const std::string expected =
+        R"(["\u0000\u0001\u001F\b\t\n\r\"\\",)"s + "\"/\x7f\xc3\xa9\xe2\x82\xac\xff\",true,false]";
     EXPECT_EQ(std::string(buffer.c_str()), expected);
     EXPECT_EQ(sink.Result(), static_cast<int32_t>(expected.size() + 1));
 }
@@ -111,8 +111,8 @@ TEST(JsonWriter, EscapesEveryByteAtEveryPositionAsTheBaseWriterDoes) {
 TEST(JsonWriter, StoresThePrefixAtEveryCapacityWhereverItCutsAString) {
     using namespace std::string_literals;
     // Plain members go out whole when they fit: the first one (no comma), one between escaped ones, the last.
-    const std::vector<std::string> texts = {"Id", "\"\\\n"s, "abc\u0001"s, "", "\x1f"s + "plain text" + "\f",
-                                            "GroupingMethodFlag"};
+    const std::vector<std::string> texts = {
+        "Id", "\"\\\n"s, "abc\u0001"s, "", "\x1f"s + "plain text" + "\f", "GroupingMethodFlag"};
     const std::string expected = BaseWriterObject(texts);
     for (size_t capacity = 0; capacity <= expected.size() + 1; ++capacity) {
         const auto [result, buffer] = JsonWriterObject(texts, capacity, expected.size() + 8);

@@ -22,9 +22,7 @@ std::string Schema(const ModeRegistry& registry) {
     return text;
 }
 
-TEST(Schema, WithoutRegisteredModesHasAnEmptyModeList) {
-    EXPECT_EQ(Schema(ModeRegistry()), kHeader + kFooter);
-}
+TEST(Schema, WithoutRegisteredModesHasAnEmptyModeList) { EXPECT_EQ(Schema(ModeRegistry()), kHeader + kFooter); }
 
 TEST(Schema, ModesInFixedOrderWithTheirFieldsTypesAndAttributes) {
     FakeMode apc("APC", "Admitted Patient Care (APC)", 87, false);
@@ -42,28 +40,38 @@ TEST(Schema, ModesInFixedOrderWithTheirFieldsTypesAndAttributes) {
 
     const std::string fixedOutputs = R"j([{"Name":"Id","Type":"string"},{"Name":"Errors","Type":"errorarray"})j";
     const std::string inputId = R"j([{"Name":"Id","Type":"string","required":"true"})j";
-    EXPECT_EQ(Schema(registry),
-              kHeader +
-                  R"j({"Name":"APC","Description":"Admitted Patient Care (APC)","MaxEpisodes":87,"HideSpellOutput":false,)j"
-                  R"j("InputSpellFields":[{"Name":"Id","Type":"string","required":"true","persistOnCopy":"true"}],)j"
-                  R"j("InputEpisodeFields":)j" + inputId +
-                  R"j(,{"Name":"Diagnosis","Type":"stringarray","required":"true","requiredLimit":"1",)j"
-                  R"j("uppercase":"true","persistOnCopy":"true","persistOnCopyLimit":"1"},)j"
-                  R"j({"Name":"Age","Type":"string","required":"true","persistOnCopy":"true","default":"25"},)j"
-                  R"j({"Name":"NotAnItem","Type":"default"}],)j"
-                  R"j("OutputSpellFields":)j" + fixedOutputs + R"j(,{"Name":"HRG","Type":"string"}],)j"
-                  R"j("OutputEpisodeFields":)j" + fixedOutputs +
-                  R"j(,{"Name":"UnbundledHRG","Type":"stringarray"},{"Name":"Mystery","Type":"default"}]},)j"
-                  R"j({"Name":"PCC","Description":"Paediatric Critical Care (PCC)","MaxEpisodes":99,"HideSpellOutput":true,)j"
-                  R"j("InputSpellFields":[{"Name":"Id","Type":"string","persistOnCopy":"true"}],)j"
-                  R"j("InputEpisodeFields":)j" + inputId +
-                  R"j(,{"Name":"Diagnosis","Type":"stringarray","uppercase":"true"}],)j"
-                  R"j("OutputSpellFields":)j" + fixedOutputs + R"j(],"OutputEpisodeFields":)j" + fixedOutputs + "]},"
-                  R"j({"Name":"NRD","Description":"National Renal Dataset (NRD)","MaxEpisodes":1,"HideSpellOutput":true,)j"
-                  R"j("InputSpellFields":[{"Name":"Id","Type":"string","persistOnCopy":"true"}],)j"
-                  R"j("InputEpisodeFields":)j" + inputId + "],"
-                  R"j("OutputSpellFields":)j" + fixedOutputs + R"j(],"OutputEpisodeFields":)j" + fixedOutputs + "]}" +
-                  kFooter);
+    EXPECT_EQ(
+        Schema(registry),
+        kHeader +
+            R"j({"Name":"APC","Description":"Admitted Patient Care (APC)","MaxEpisodes":87,"HideSpellOutput":false,)j"
+            R"j("InputSpellFields":[{"Name":"Id","Type":"string","required":"true","persistOnCopy":"true"}],)j"
+            R"j("InputEpisodeFields":)j" +
+            inputId +
+            R"j(,{"Name":"Diagnosis","Type":"stringarray","required":"true","requiredLimit":"1",)j"
+            R"j("uppercase":"true","persistOnCopy":"true","persistOnCopyLimit":"1"},)j"
+            R"j({"Name":"Age","Type":"string","required":"true","persistOnCopy":"true","default":"25"},)j"
+            R"j({"Name":"NotAnItem","Type":"default"}],)j"
+            R"j("OutputSpellFields":)j" +
+            fixedOutputs +
+            R"j(,{"Name":"HRG","Type":"string"}],)j"
+            R"j("OutputEpisodeFields":)j" +
+            fixedOutputs +
+            R"j(,{"Name":"UnbundledHRG","Type":"stringarray"},{"Name":"Mystery","Type":"default"}]},)j"
+            R"j({"Name":"PCC","Description":"Paediatric Critical Care (PCC)","MaxEpisodes":99,"HideSpellOutput":true,)j"
+            R"j("InputSpellFields":[{"Name":"Id","Type":"string","persistOnCopy":"true"}],)j"
+            R"j("InputEpisodeFields":)j" +
+            inputId +
+            R"j(,{"Name":"Diagnosis","Type":"stringarray","uppercase":"true"}],)j"
+            R"j("OutputSpellFields":)j" +
+            fixedOutputs + R"j(],"OutputEpisodeFields":)j" + fixedOutputs +
+            "]},"
+            R"j({"Name":"NRD","Description":"National Renal Dataset (NRD)","MaxEpisodes":1,"HideSpellOutput":true,)j"
+            R"j("InputSpellFields":[{"Name":"Id","Type":"string","persistOnCopy":"true"}],)j"
+            R"j("InputEpisodeFields":)j" +
+            inputId +
+            "],"
+            R"j("OutputSpellFields":)j" +
+            fixedOutputs + R"j(],"OutputEpisodeFields":)j" + fixedOutputs + "]}" + kFooter);
 }
 
 TEST(Schema, TooSmallOrNoBufferStillGivesTheFullLength) {

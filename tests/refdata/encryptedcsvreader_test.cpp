@@ -77,7 +77,8 @@ TEST(EncryptedCsvReader, CrossCheckFixtureDeciphersToItsPlainText) {
     bool sawLineFeedInField = false;
     for (const auto& record : records) {
         sawCarriageReturn = sawCarriageReturn || (!record.back().empty() && record.back().back() == '\r');
-        for (const auto& field : record) sawLineFeedInField = sawLineFeedInField || field.find('\n') != std::string::npos;
+        for (const auto& field : record)
+            sawLineFeedInField = sawLineFeedInField || field.find('\n') != std::string::npos;
     }
     EXPECT_TRUE(sawCarriageReturn);
     EXPECT_TRUE(sawLineFeedInField);

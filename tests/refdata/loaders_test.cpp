@@ -33,8 +33,8 @@ protected:
 };
 
 TEST_F(LoaderTest, ValidationListsKeepDistinctValuesUntilARecordOfAnotherWidth) {
-    ASSERT_TRUE(LoadValidationLists(data, Write("v.enc", "SEX,1\nSEX,2\nSEX,1\n,\n,x\nADMIMETH,11\nbad,row,three\nLATE,1\n"),
-                                    kTestKey));
+    ASSERT_TRUE(LoadValidationLists(
+        data, Write("v.enc", "SEX,1\nSEX,2\nSEX,1\n,\n,x\nADMIMETH,11\nbad,row,three\nLATE,1\n"), kTestKey));
     EXPECT_EQ(data.validationLists.size(), 3u);
     ASSERT_NE(data.FindValidationList("SEX"), nullptr);
     EXPECT_EQ(data.FindValidationList("SEX")->values.size(), 2u);
@@ -48,8 +48,12 @@ TEST_F(LoaderTest, ValidationListsKeepDistinctValuesUntilARecordOfAnotherWidth) 
 
 TEST_F(LoaderTest, ListValuesAreWholeFieldNumbersOrMinusOne) {
     const std::pair<const char*, int32_t> values[] = {
-        {"", -1},  {"7", 7},   {"+5", 5},  {"-3", -3},         {" 4", -1},          {"4a", -1},
-        {"4 ", -1}, {"x", -1}, {"0", 0},   {"2147483647", INT32_MAX}, {"2147483648", -1}, {"-2147483648", INT32_MIN},
+        {"", -1},           {"7", 7},
+        {"+5", 5},          {"-3", -3},
+        {" 4", -1},         {"4a", -1},
+        {"4 ", -1},         {"x", -1},
+        {"0", 0},           {"2147483647", INT32_MAX},
+        {"2147483648", -1}, {"-2147483648", INT32_MIN},
     };
     std::string plain;
     for (size_t i = 0; i < std::size(values); ++i) plain += "L,C" + std::to_string(i) + "," + values[i].first + "\n";
@@ -76,16 +80,16 @@ TEST_F(LoaderTest, ListsFileStartingWithAnotherWidthLoadsNothing) {
 TEST_F(LoaderTest, RuleDefinitionKindsAndItemNames) {
     data.lists["Diag_CC_List"];
     data.lists["L"];
-    ASSERT_TRUE(LoadRules(
-        "upper,DATAITEMINLIST,Procedure,1,2,,L\n"
-        "unknown,InList,Procedure,1,2,,L\n"
-        ",True,,,,,\n"
-        "cc,nesteddataiteminlist,Diagnosis,1,9,2,Diag_CC_List\n"
-        "plain,AllDataItemInList,Diagnosis,1,9,,L\n"
-        "dur,SumListValues,EpiDur,1,4,,L\n"
-        "dur0,SumListValues,EpiDur,1,04,,L\n"
-        "t,TRUE,,,,,\n"
-        "dgvp,dgvpinlist,DGVP,,,,L\n"));
+    ASSERT_TRUE(
+        LoadRules("upper,DATAITEMINLIST,Procedure,1,2,,L\n"
+                  "unknown,InList,Procedure,1,2,,L\n"
+                  ",True,,,,,\n"
+                  "cc,nesteddataiteminlist,Diagnosis,1,9,2,Diag_CC_List\n"
+                  "plain,AllDataItemInList,Diagnosis,1,9,,L\n"
+                  "dur,SumListValues,EpiDur,1,4,,L\n"
+                  "dur0,SumListValues,EpiDur,1,04,,L\n"
+                  "t,TRUE,,,,,\n"
+                  "dgvp,dgvpinlist,DGVP,,,,L\n"));
     EXPECT_EQ(data.ruleDefs.size(), 7u);
     EXPECT_EQ(data.FindRule("unknown"), nullptr);
     EXPECT_EQ(data.FindRule(""), nullptr);
@@ -114,8 +118,10 @@ TEST_F(LoaderTest, RuleDefinitionNumbers) {
         int16_t threshold;
     };
     const Case cases[] = {
-        {"2,5,3", 2, 5, 3},        {"-1,+7,", -1, 7, 0},    {"abc,5,3", 1, 1, 0},   {" 2,5,3", 1, 1, 0},
-        {"2,5,3x", 1, 1, 0},       {"2,5,65537", 2, 5, 1},  {"2,5,40000", 2, 5, -25536}, {"2,5,-1", 2, 5, -1},
+        {"2,5,3", 2, 5, 3},          {"-1,+7,", -1, 7, 0},
+        {"abc,5,3", 1, 1, 0},        {" 2,5,3", 1, 1, 0},
+        {"2,5,3x", 1, 1, 0},         {"2,5,65537", 2, 5, 1},
+        {"2,5,40000", 2, 5, -25536}, {"2,5,-1", 2, 5, -1},
         {"2,5,2147483648", 1, 1, 0}, {"1,2147483647,32768", 1, INT32_MAX, -32768},
     };
     std::string plain;
@@ -133,15 +139,15 @@ TEST_F(LoaderTest, RuleDefinitionNumbers) {
 TEST_F(LoaderTest, EmptyPositionAndListColumnsKeepThePreviousRowsAcrossRules) {
     data.lists["L"];
     data.lists["M"];
-    ASSERT_TRUE(LoadRules(
-        "first,DataItemInList,Procedure,,,,\n"
-        "a,DataItemInList,Procedure,2,6,,L\n"
-        "a,DataItemInList,Procedure,,,1,\n"
-        "b,SumListValues,Procedure,3,,,Default\n"
-        "c,DataItemInList,Procedure,,8,,M\n"
-        "skipped,Nothing,Procedure,9,9,,L\n"
-        "d,DataItemInList,Procedure,x,,,\n"
-        "e,DataItemInList,Procedure,,,,\n"));
+    ASSERT_TRUE(
+        LoadRules("first,DataItemInList,Procedure,,,,\n"
+                  "a,DataItemInList,Procedure,2,6,,L\n"
+                  "a,DataItemInList,Procedure,,,1,\n"
+                  "b,SumListValues,Procedure,3,,,Default\n"
+                  "c,DataItemInList,Procedure,,8,,M\n"
+                  "skipped,Nothing,Procedure,9,9,,L\n"
+                  "d,DataItemInList,Procedure,x,,,\n"
+                  "e,DataItemInList,Procedure,,,,\n"));
     const CodeList* l = data.FindList("L");
     const CodeList* m = data.FindList("M");
     const RuleCondition& first = OnlyCondition("first");
@@ -194,14 +200,15 @@ protected:
 };
 
 TEST_F(TriggerLoaderTest, ConsecutiveRowsWithOneGateShareAGroup) {
-    ASSERT_TRUE(LoadTriggerRows("Core1,ICD,X1,R1,H1,,A,\n"
-                                "Core1,ICD,X1,R2,H2,,A,UZ13\n"
-                                "Core1,ICD,X1,R1,H3,,B,\n"
-                                "Core1,ICD,X1,R2,H4,,A,,extra,fields\n"
-                                "Core1,ICD,X2,R1,,,Missing,\n"
-                                "Core1,OPCS,X1,R1,H5,,B,\n"
-                                "short,row\n"
-                                "Core1,ICD,X1,R1,H6,,A,\n"));
+    ASSERT_TRUE(
+        LoadTriggerRows("Core1,ICD,X1,R1,H1,,A,\n"
+                        "Core1,ICD,X1,R2,H2,,A,UZ13\n"
+                        "Core1,ICD,X1,R1,H3,,B,\n"
+                        "Core1,ICD,X1,R2,H4,,A,,extra,fields\n"
+                        "Core1,ICD,X2,R1,,,Missing,\n"
+                        "Core1,OPCS,X1,R1,H5,,B,\n"
+                        "short,row\n"
+                        "Core1,ICD,X1,R1,H6,,A,\n"));
     const GateGroups* groups = data.FindGroups("Core1", "ICD", "X1");
     ASSERT_NE(groups, nullptr);
     ASSERT_EQ(groups->size(), 3u);
@@ -228,11 +235,12 @@ TEST_F(TriggerLoaderTest, ConsecutiveRowsWithOneGateShareAGroup) {
 }
 
 TEST_F(TriggerLoaderTest, CombinationFieldOfCoreAndURadTablesIsStoredAsOPCS) {
-    ASSERT_TRUE(LoadTriggerRows("Core4,Combination,P1,R1,H1,,A,\n"
-                                "URad,Combination,P1,R1,H1,,A,\n"
-                                "Cor,Combination,P1,R1,H1,,A,\n"
-                                "HRG6,Combination,P1,R1,H1,,A,\n"
-                                "Core4,combination,P1,R1,H1,,A,\n"));
+    ASSERT_TRUE(
+        LoadTriggerRows("Core4,Combination,P1,R1,H1,,A,\n"
+                        "URad,Combination,P1,R1,H1,,A,\n"
+                        "Cor,Combination,P1,R1,H1,,A,\n"
+                        "HRG6,Combination,P1,R1,H1,,A,\n"
+                        "Core4,combination,P1,R1,H1,,A,\n"));
     EXPECT_NE(data.FindGroups("Core4", "OPCS", "P1"), nullptr);
     EXPECT_EQ(data.FindTriggers("Core4", "Combination"), nullptr);
     EXPECT_NE(data.FindGroups("Core4", "combination", "P1"), nullptr);
@@ -258,7 +266,8 @@ TEST_F(TriggerLoaderTest, MissingOutcomeOrGateRuleStopsTheLoad) {
 TEST_F(LoaderTest, CombinationRowsListReplacementsInFileOrder) {
     data.ruleDefs["R1"];
     data.ruleDefs["R2"];
-    const std::string path = Write("c.enc", "Code,Rule,Replacement\nP1,R1,N1\n,Nowhere,N0\nP1,R2,N2\nP2,R2,N3\nP3,R1\nP4,R1,N4\n");
+    const std::string path =
+        Write("c.enc", "Code,Rule,Replacement\nP1,R1,N1\n,Nowhere,N0\nP1,R2,N2\nP2,R2,N3\nP3,R1\nP4,R1,N4\n");
     ASSERT_TRUE(LoadCombination(data, path, kTestKey));
     const auto* p1 = data.FindCombination("P1");
     ASSERT_NE(p1, nullptr);
@@ -282,8 +291,10 @@ TEST_F(LoaderTest, CombinationRowsListReplacementsInFileOrder) {
 }
 
 TEST_F(LoaderTest, CodeTableKeepsErrorHRGsOfTheHRG6Scheme) {
-    ASSERT_TRUE(LoadCode(data, Write("code.enc", "HRG6,x,UZ01Z,First\nHRG6,x,AA01A,Not an error\nhrg6,x,UZ02Z,Case\n"
-                                                 "HRG6 ,x,UZ03Z,Blank\nHRG6,x,UZ01Z,Replaced\nHRG6,x,UZ04Z\nHRG6,x,UZ05Z,Late\n"),
+    ASSERT_TRUE(LoadCode(data,
+                         Write("code.enc",
+                               "HRG6,x,UZ01Z,First\nHRG6,x,AA01A,Not an error\nhrg6,x,UZ02Z,Case\n"
+                               "HRG6 ,x,UZ03Z,Blank\nHRG6,x,UZ01Z,Replaced\nHRG6,x,UZ04Z\nHRG6,x,UZ05Z,Late\n"),
                          kTestKey));
     ASSERT_NE(data.FindCode("UZ01Z"), nullptr);
     EXPECT_EQ(*data.FindCode("UZ01Z"), "Replaced");
@@ -304,8 +315,8 @@ TEST_F(LoaderTest, LoadersReportAMissingFileAndLeaveTheirTableEmpty) {
     EXPECT_FALSE(LoadTriggers(data, missing, kTestKey));
     EXPECT_FALSE(LoadCombination(data, missing, kTestKey));
     EXPECT_FALSE(LoadCode(data, missing, kTestKey));
-    EXPECT_TRUE(data.validationLists.empty() && data.lists.empty() && data.ruleDefs.empty() &&
-                data.triggers.empty() && data.combination.empty() && data.code.empty());
+    EXPECT_TRUE(data.validationLists.empty() && data.lists.empty() && data.ruleDefs.empty() && data.triggers.empty() &&
+                data.combination.empty() && data.code.empty());
 }
 
 }  // namespace

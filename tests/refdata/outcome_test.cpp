@@ -65,7 +65,8 @@ TEST_F(FindOutcomeTest, GatesWithTheSameRuleAreEvaluatedSeparatelyInOrder) {
 
 TEST_F(FindOutcomeTest, RuleFaultsPropagate) {
     RuleDef faulty;
-    faulty.conditions.push_back(RuleCondition{RuleKind::NestedDGVPInList, "Procedure", ItemKind::Array, &codeA, 1, 1, 0});
+    faulty.conditions.push_back(
+        RuleCondition{RuleKind::NestedDGVPInList, "Procedure", ItemKind::Array, &codeA, 1, 1, 0});
     EXPECT_THROW(Find({{&holds, {{"X", "", &faulty}}}}), GroupingFault);
 }
 

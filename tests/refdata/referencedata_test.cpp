@@ -14,7 +14,7 @@ namespace {
 using testing::DataDirectory;
 using testing::kTestKey;
 
-const char* const kFileNames[] = {"ValidationLists.csv.enc", "Lists.csv.enc",       "RuleDefs.csv.enc",
+const char* const kFileNames[] = {"ValidationLists.csv.enc",      "Lists.csv.enc",       "RuleDefs.csv.enc",
                                   "TriggerAndRulesToHrg.csv.enc", "Combination.csv.enc", "Code.csv.enc"};
 
 // A small consistent set of the six files.
@@ -22,8 +22,9 @@ void WriteDataSet(const DataDirectory& dir) {
     dir.WriteEnciphered("ValidationLists.csv.enc", "SEX,1\nSEX,2\n");
     dir.WriteEnciphered("Lists.csv.enc", "Approach,Y1,\nSite,Z1,\nHier,P1,5\n");
     dir.WriteEnciphered("RuleDefs.csv.enc", "Always,True,,,,,\nHasP1,DataItemInList,Procedure,1,99,,Hier\n");
-    dir.WriteEnciphered("TriggerAndRulesToHrg.csv.enc",
-                        "h,h,h,h,h,h,h,h\nCore1,OPCS,P1,HasP1,AA01A,,Always,\nCore1,OPCS,P1,Always,UZ01Z,,Always,UZ01\n");
+    dir.WriteEnciphered(
+        "TriggerAndRulesToHrg.csv.enc",
+        "h,h,h,h,h,h,h,h\nCore1,OPCS,P1,HasP1,AA01A,,Always,\nCore1,OPCS,P1,Always,UZ01Z,,Always,UZ01\n");
     dir.WriteEnciphered("Combination.csv.enc", "h,h,h\nP1,HasP1,P9\n");
     dir.WriteEnciphered("Code.csv.enc", "HRG6,,UZ01Z,Invalid\n");
 }
@@ -132,10 +133,18 @@ TEST(ReferenceDataLoad, DamagedFilesNeverCrash) {
         const char* damaged = kFileNames[round % 6];
         const std::string image = testing::ReadFile(dir.FilePath(damaged));
         switch (round / 6 % 4) {
-            case 0: dir.WriteRaw(damaged, noise(1 + random() % 9000)); break;
-            case 1: dir.WriteRaw(damaged, image.substr(0, random() % image.size())); break;
-            case 2: dir.WriteRaw(damaged, EncipherDataFile(DecipherDataFile(image, kTestKey), "wrong key 1234")); break;
-            default: dir.WriteRaw(damaged, noise(8) + image); break;
+            case 0:
+                dir.WriteRaw(damaged, noise(1 + random() % 9000));
+                break;
+            case 1:
+                dir.WriteRaw(damaged, image.substr(0, random() % image.size()));
+                break;
+            case 2:
+                dir.WriteRaw(damaged, EncipherDataFile(DecipherDataFile(image, kTestKey), "wrong key 1234"));
+                break;
+            default:
+                dir.WriteRaw(damaged, noise(8) + image);
+                break;
         }
         ReferenceData data;
         try {

@@ -46,7 +46,8 @@ TEST_F(RuleEngineTest, WholeRuleIsTheConjunctionInFileOrder) {
 
     record.Array("Procedure") = {"Q"};
     RuleDef rule;
-    rule.conditions = {Condition(RuleKind::True, "", nullptr), Condition(RuleKind::DataItemInList, "Procedure", &codes)};
+    rule.conditions = {Condition(RuleKind::True, "", nullptr),
+                       Condition(RuleKind::DataItemInList, "Procedure", &codes)};
     EXPECT_FALSE(EvaluateRule(approachSite, record, &rule, false));
     // The first false condition stops the rule: the unevaluable kind after it is never reached.
     rule.conditions.push_back(Condition(RuleKind::DGVPInList, "Procedure", &codes));
@@ -85,9 +86,15 @@ TEST_F(RuleEngineTest, WindowLimitsTheArrayPositionsTested) {
         bool expected;
     };
     const Case cases[] = {
-        {{"A", "Q", "Q", "A"}, 2, 3, false}, {{"Q", "A", "Q", "Q"}, 2, 3, true}, {{"Q", "Q", "B", "Q"}, 2, 3, true},
-        {{"Q", "A"}, -5, 1, false},          {{"A"}, 0, 1, true},                 {{"Q", "A"}, 2, INT32_MAX, true},
-        {{"A", "A"}, 2, 1, false},           {{}, 1, 10, false},                  {{"A"}, INT32_MIN, INT32_MIN, false},
+        {{"A", "Q", "Q", "A"}, 2, 3, false},
+        {{"Q", "A", "Q", "Q"}, 2, 3, true},
+        {{"Q", "Q", "B", "Q"}, 2, 3, true},
+        {{"Q", "A"}, -5, 1, false},
+        {{"A"}, 0, 1, true},
+        {{"Q", "A"}, 2, INT32_MAX, true},
+        {{"A", "A"}, 2, 1, false},
+        {{}, 1, 10, false},
+        {{"A"}, INT32_MIN, INT32_MIN, false},
     };
     for (const Case& c : cases) {
         record.Array("Procedure") = c.procedures;
@@ -105,7 +112,7 @@ TEST_F(RuleEngineTest, DominantProcedureIsPassedOverOnceInProcedureWindows) {
         bool expected;
     };
     const Case cases[] = {
-        {{"A"}, true, false},      {{"A", "A"}, true, true},  {{"A"}, false, true},
+        {{"A"}, true, false},          {{"A", "A"}, true, true},  {{"A"}, false, true},
         {{"Q", "A", "B"}, true, true}, {{"A", "Q"}, true, false}, {{"Q", "Q"}, true, false},
     };
     record.Item("DGVP") = "A";
@@ -138,7 +145,7 @@ TEST_F(RuleEngineTest, AllKindAlsoSearchesTheOldArrayWithAFreshExclusion) {
         bool expected;
     };
     const Case cases[] = {
-        {{"Q"}, {"B"}, false, true}, {{"Q"}, {"Q"}, false, false}, {{"A"}, {"A"}, true, false},
+        {{"Q"}, {"B"}, false, true},     {{"Q"}, {"Q"}, false, false}, {{"A"}, {"A"}, true, false},
         {{"A"}, {"A", "A"}, true, true}, {{"A", "A"}, {}, true, true},
     };
     record.Item("DGVP") = "A";
@@ -197,9 +204,9 @@ TEST_F(RuleEngineTest, RelativeKindScansPastTheTriggerOverApproachAndSiteCodes) 
     };
     const CodeList target = MakeList({{"Z2", 0}, {"P1", 0}});
     const Case cases[] = {
-        {{"T", "Y3", "Z2"}, "0", true},   {{"T", "Q", "Z2"}, "0", false}, {{"T", "", "Z2"}, "0", true},
-        {{"T", "Y3"}, "0", false},        {{"Z2", "T"}, "1", false},      {{"Z2", "T", "Z2"}, "1", true},
-        {{"Z2"}, "-1", true},             {{"T", "P1"}, "0", false},      {{"T", "Z2"}, " +0x", true},
+        {{"T", "Y3", "Z2"}, "0", true}, {{"T", "Q", "Z2"}, "0", false}, {{"T", "", "Z2"}, "0", true},
+        {{"T", "Y3"}, "0", false},      {{"Z2", "T"}, "1", false},      {{"Z2", "T", "Z2"}, "1", true},
+        {{"Z2"}, "-1", true},           {{"T", "P1"}, "0", false},      {{"T", "Z2"}, " +0x", true},
         {{"T", "Z2"}, "7", false},
     };
     for (const Case& c : cases) {
@@ -312,8 +319,8 @@ TEST_F(RuleEngineTest, NestedScanWithDominantProcedurePassesOverItOnceWhileIdle)
         bool expected;
     };
     const Case cases[] = {
-        {{"P1", "Z2"}, 2, false},       {{"P1", "P1", "Z2"}, 2, true}, {{"P1"}, 0, false},
-        {{"P1", "Q"}, 0, true},         {{"Q", "P1", "Z2"}, 2, false}, {{"P1b", "P1", "Z2"}, 2, false},
+        {{"P1", "Z2"}, 2, false}, {{"P1", "P1", "Z2"}, 2, true}, {{"P1"}, 0, false},
+        {{"P1", "Q"}, 0, true},   {{"Q", "P1", "Z2"}, 2, false}, {{"P1b", "P1", "Z2"}, 2, false},
     };
     record.Item("DGVP") = "P1";
     for (const Case& c : cases) {
@@ -335,10 +342,14 @@ TEST_F(RuleEngineTest, ConditionWithoutAListHoldsNoCode) {
         bool expected;
     };
     const Case cases[] = {
-        {RuleKind::DataItemInList, "Procedure", 0, false},   {RuleKind::DataItemInList, "SEX", 0, false},
-        {RuleKind::AllDataItemInList, "Procedure", 0, false}, {RuleKind::RelDataItemInList, "Procedure", 0, false},
-        {RuleKind::NextDataItemInList, "Procedure", 0, false}, {RuleKind::SumListValues, "Procedure", 0, true},
-        {RuleKind::SumDistinctValues, "Procedure", 1, false}, {RuleKind::NestedDataItemInList, "Procedure", 1, false},
+        {RuleKind::DataItemInList, "Procedure", 0, false},
+        {RuleKind::DataItemInList, "SEX", 0, false},
+        {RuleKind::AllDataItemInList, "Procedure", 0, false},
+        {RuleKind::RelDataItemInList, "Procedure", 0, false},
+        {RuleKind::NextDataItemInList, "Procedure", 0, false},
+        {RuleKind::SumListValues, "Procedure", 0, true},
+        {RuleKind::SumDistinctValues, "Procedure", 1, false},
+        {RuleKind::NestedDataItemInList, "Procedure", 1, false},
         {RuleKind::True, "", 0, true},
     };
     for (const Case& c : cases)

@@ -62,8 +62,10 @@ template <class Value>
 class TextMapOf : public ::testing::Test {
 protected:
     static Value Of(int i) {
-        if constexpr (std::is_same_v<Value, int>) return i;
-        else return "value " + std::to_string(i);
+        if constexpr (std::is_same_v<Value, int>)
+            return i;
+        else
+            return "value " + std::to_string(i);
     }
 };
 using ValueTypes = ::testing::Types<int, std::string>;

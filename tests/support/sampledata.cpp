@@ -2,8 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 
 #include "refdata/datafilekey.h"
@@ -26,7 +26,7 @@ std::string ReadWhole(const fs::path& path) {
 
 SampleEdit Replacing(std::string table, std::string from, std::string to) {
     return [table = std::move(table), from = std::move(from), to = std::move(to)](std::string_view name,
-                                                                                std::string& plain) {
+                                                                                  std::string& plain) {
         if (name != table) return;
         size_t at = plain.find(from);
         if (at == std::string::npos) throw std::runtime_error("the sample " + table + " holds no " + from);

@@ -110,9 +110,9 @@ struct RuleNames {
 struct ListNames {
     std::vector<std::string> procedure;  // membership
     std::vector<std::string> diagnosis;
-    std::vector<std::string> cc;         // diagnosis lists whose names make the rules read DiagnosisCC
-    std::vector<std::string> nested;     // level lists for nested scans
-    std::vector<std::string> weighted;   // weights for sums
+    std::vector<std::string> cc;        // diagnosis lists whose names make the rules read DiagnosisCC
+    std::vector<std::string> nested;    // level lists for nested scans
+    std::vector<std::string> weighted;  // weights for sums
     std::vector<std::pair<std::string, std::string>> patient;  // item, list of its values
     std::vector<std::string> combination;
 };
@@ -138,7 +138,8 @@ ListNames WriteLists(Table& t, const CodePools& pools, const std::vector<std::st
     for (int k = 0; k < 200; ++k) {
         names.nested.push_back("GEN_NL" + Number(k));
         for (int i = 0; i < 20; ++i) t.Row({names.nested.back(), rng.Pick(pools.procedures), "1"});
-        for (int i = 0; i < 10; ++i) t.Row({names.nested.back(), rng.Pick(pools.approachSite), Number(rng.Between(2, 4))});
+        for (int i = 0; i < 10; ++i)
+            t.Row({names.nested.back(), rng.Pick(pools.approachSite), Number(rng.Between(2, 4))});
     }
     for (int k = 0; k < 300; ++k) {
         names.weighted.push_back("GEN_WL" + Number(k));
@@ -172,22 +173,34 @@ void Condition(Table& t, const std::string& name, int family, const ListNames& l
         const auto& [item, list] = rng.Pick(lists.patient);
         t.Row({name, "DataItemInList", item, "1", "1", "0", list});
     } else if (family == 1) {
-        if (shape < 35) t.Row({name, "DataItemInList", "Diagnosis", "2", "20", "0", rng.Pick(lists.cc)});
-        else if (shape < 65) t.Row({name, "DataItemInList", "Diagnosis", "1", "1", "0", rng.Pick(lists.diagnosis)});
-        else if (shape < 80) t.Row({name, "AllDataItemInList", "Diagnosis", "1", "20", "0", rng.Pick(lists.diagnosis)});
-        else if (shape < 90) t.Row({name, "SumDistinctValues", "Diagnosis", "2", "20", Number(rng.Between(2, 6)),
-                                    lists.weighted[1 + 2 * rng.Between(0, 149)]});
-        else if (shape < 95) t.Row({name, "NextDataItemInList", "Diagnosis", "1", "1", "0", rng.Pick(lists.diagnosis)});
-        else t.Row({name, "RelDataItemInList", "Diagnosis", "1", "1", "0", rng.Pick(lists.diagnosis)});
+        if (shape < 35)
+            t.Row({name, "DataItemInList", "Diagnosis", "2", "20", "0", rng.Pick(lists.cc)});
+        else if (shape < 65)
+            t.Row({name, "DataItemInList", "Diagnosis", "1", "1", "0", rng.Pick(lists.diagnosis)});
+        else if (shape < 80)
+            t.Row({name, "AllDataItemInList", "Diagnosis", "1", "20", "0", rng.Pick(lists.diagnosis)});
+        else if (shape < 90)
+            t.Row({name, "SumDistinctValues", "Diagnosis", "2", "20", Number(rng.Between(2, 6)),
+                   lists.weighted[1 + 2 * rng.Between(0, 149)]});
+        else if (shape < 95)
+            t.Row({name, "NextDataItemInList", "Diagnosis", "1", "1", "0", rng.Pick(lists.diagnosis)});
+        else
+            t.Row({name, "RelDataItemInList", "Diagnosis", "1", "1", "0", rng.Pick(lists.diagnosis)});
     } else {
-        if (shape < 30) t.Row({name, "DataItemInList", "Procedure", "1", "20", "0", rng.Pick(lists.procedure)});
-        else if (shape < 45) t.Row({name, "AllDataItemInList", "Procedure", "1", "20", "0", rng.Pick(lists.procedure)});
-        else if (shape < 60) t.Row({name, "NestedDataItemInList", "Procedure", "1", "20", Number(rng.Between(2, 3)),
-                                    rng.Pick(lists.nested)});
-        else if (shape < 72) t.Row({name, "SumListValues", "Procedure", "1", "20", Number(rng.Between(2, 8)),
-                                    lists.weighted[2 * rng.Between(0, 149)]});
-        else if (shape < 86) t.Row({name, "NextDataItemInList", "Procedure", "1", "1", "0", rng.Pick(lists.procedure)});
-        else t.Row({name, "RelDataItemInList", "Procedure", "1", "1", "0", rng.Pick(lists.procedure)});
+        if (shape < 30)
+            t.Row({name, "DataItemInList", "Procedure", "1", "20", "0", rng.Pick(lists.procedure)});
+        else if (shape < 45)
+            t.Row({name, "AllDataItemInList", "Procedure", "1", "20", "0", rng.Pick(lists.procedure)});
+        else if (shape < 60)
+            t.Row({name, "NestedDataItemInList", "Procedure", "1", "20", Number(rng.Between(2, 3)),
+                   rng.Pick(lists.nested)});
+        else if (shape < 72)
+            t.Row({name, "SumListValues", "Procedure", "1", "20", Number(rng.Between(2, 8)),
+                   lists.weighted[2 * rng.Between(0, 149)]});
+        else if (shape < 86)
+            t.Row({name, "NextDataItemInList", "Procedure", "1", "1", "0", rng.Pick(lists.procedure)});
+        else
+            t.Row({name, "RelDataItemInList", "Procedure", "1", "1", "0", rng.Pick(lists.procedure)});
     }
 }
 
@@ -209,21 +222,37 @@ RuleNames WriteRules(Table& t, const ListNames& lists, const Counts& n, Random& 
         (family == 0 ? names.procedure : family == 1 ? names.diagnosis : names.patient).push_back(name);
         Condition(t, name, family, lists, rng);
         for (int extra = rng.Between(0, 2); extra > 0; --extra) {
-            if (rng.Percent(10)) t.Row({name, "True", "", "1", "1", "0", "Default"});
-            else Condition(t, name, rng.Between(0, 2), lists, rng);
+            if (rng.Percent(10))
+                t.Row({name, "True", "", "1", "1", "0", "Default"});
+            else
+                Condition(t, name, rng.Between(0, 2), lists, rng);
         }
     }
     return names;
 }
 
-void WriteTriggers(Table& t, const CodePools& pools, const RuleNames& rules, const ValueLists& valid,
-                   const Counts& n, Random& rng) {
+void WriteTriggers(Table& t, const CodePools& pools, const RuleNames& rules, const ValueLists& valid, const Counts& n,
+                   Random& rng) {
     // Every row carries a description, as the classification's own rows do; no loader reads it.
-    static const std::vector<std::string> kWords = {
-        "Major", "Intermediate", "Minor", "Complex", "Very", "procedures", "disorders", "of", "the", "hip",
-        "knee", "heart", "lung", "kidney", "skin", "with", "without", "complications", "comorbidities",
-        "interventions", "score", "0-2", "3-5", "6+", "for", "malignant", "non-malignant", "conditions",
-        "age", "19", "and", "over", "under", "18", "single", "multiple", "diagnostic", "therapeutic"};
+    static const std::vector<std::string> kWords = {"Major",         "Intermediate",
+                                                    "Minor",         "Complex",
+                                                    "Very",          "procedures",
+                                                    "disorders",     "of",
+                                                    "the",           "hip",
+                                                    "knee",          "heart",
+                                                    "lung",          "kidney",
+                                                    "skin",          "with",
+                                                    "without",       "complications",
+                                                    "comorbidities", "interventions",
+                                                    "score",         "0-2",
+                                                    "3-5",           "6+",
+                                                    "for",           "malignant",
+                                                    "non-malignant", "conditions",
+                                                    "age",           "19",
+                                                    "and",           "over",
+                                                    "under",         "18",
+                                                    "single",        "multiple",
+                                                    "diagnostic",    "therapeutic"};
     std::string description;
     auto outcome = [&](const char* table, const char* field, const std::string& value, const std::string& rule,
                        const std::string& output, const std::string& gate, const char* error) {
@@ -235,28 +264,40 @@ void WriteTriggers(Table& t, const CodePools& pools, const RuleNames& rules, con
         const auto& p = pools.procedures[i];
         const int number = static_cast<int>(i % 97);
         const char chapter = Chapter(p);
-        if (rng.Percent(40)) outcome("Core1", "OPCS", p, rng.Pick(rules.diagnosis), Hrg(chapter, 'A' + i % 26, number, 'A'), kTrue, "");
-        if (rng.Percent(20)) outcome("Core1", "OPCS", p, rng.Pick(rules.procedure), Hrg(chapter, 'A' + i % 26, number, 'B'), kTrue, "");
+        if (rng.Percent(40))
+            outcome("Core1", "OPCS", p, rng.Pick(rules.diagnosis), Hrg(chapter, 'A' + i % 26, number, 'A'), kTrue, "");
+        if (rng.Percent(20))
+            outcome("Core1", "OPCS", p, rng.Pick(rules.procedure), Hrg(chapter, 'A' + i % 26, number, 'B'), kTrue, "");
         outcome("Core1", "OPCS", p, kTrue, Hrg(chapter, 'A' + i % 26, number, 'C'), kTrue, "");
     }
     for (const auto& c : pools.combinations)
-        outcome("Core1", "OPCS", c.first + "+" + c.second, kTrue, Hrg(Chapter(c.first), 'X', rng.Between(0, 99), 'Z'), kTrue, "");
-    for (int i = 0; i < 1000; ++i) outcome("Core4", "ICD", rng.Pick(pools.diagnoses), kTrue, Hrg('V', 'A', i, 'Z'), kTrue, "");
-    for (int i = 0; i < 300; ++i) outcome("Core4", "OPCS", rng.Pick(pools.procedures), rng.Pick(rules.diagnosis), Hrg('V', 'B', i, 'Z'), kTrue, "");
+        outcome("Core1", "OPCS", c.first + "+" + c.second, kTrue, Hrg(Chapter(c.first), 'X', rng.Between(0, 99), 'Z'),
+                kTrue, "");
+    for (int i = 0; i < 1000; ++i)
+        outcome("Core4", "ICD", rng.Pick(pools.diagnoses), kTrue, Hrg('V', 'A', i, 'Z'), kTrue, "");
+    for (int i = 0; i < 300; ++i)
+        outcome("Core4", "OPCS", rng.Pick(pools.procedures), rng.Pick(rules.diagnosis), Hrg('V', 'B', i, 'Z'), kTrue,
+                "");
     for (int i = 0; i < 20000; ++i)
-        outcome("PBC1", "ICD", pools.diagnoses[i % pools.diagnoses.size()], kTrue, Format("%02d", i % 40) + static_cast<char>('A' + i % 4), kTrue, "");
+        outcome("PBC1", "ICD", pools.diagnoses[i % pools.diagnoses.size()], kTrue,
+                Format("%02d", i % 40) + static_cast<char>('A' + i % 4), kTrue, "");
 
     // Unbundled families trigger on the rarer procedures at the back of the pool.
-    struct Family { const char* table; char chapter, sub; };
-    const Family families[] = {{"Uassess", 'V', 'C'}, {"UChem1", 'S', 'B'}, {"UChem2", 'S', 'B'}, {"UDrugs", 'X', 'D'},
-                               {"URad", 'R', 'D'}, {"URadiot1", 'S', 'C'}, {"URadiot2", 'S', 'C'}, {"Urehab", 'V', 'C'},
-                               {"URenal", 'L', 'E'}};
+    struct Family {
+        const char* table;
+        char chapter, sub;
+    };
+    const Family families[] = {{"Uassess", 'V', 'C'},  {"UChem1", 'S', 'B'}, {"UChem2", 'S', 'B'},
+                               {"UDrugs", 'X', 'D'},   {"URad", 'R', 'D'},   {"URadiot1", 'S', 'C'},
+                               {"URadiot2", 'S', 'C'}, {"Urehab", 'V', 'C'}, {"URenal", 'L', 'E'}};
     const size_t rare = pools.procedures.size() * 8 / 10;
     for (size_t i = rare; i < pools.procedures.size(); ++i) {
         const Family& f = families[i % 9];
         const std::string rule = rng.Percent(30) ? rng.Pick(rules.procedure) : kTrue;
         outcome(f.table, "OPCS", pools.procedures[i], rule, Hrg(f.chapter, f.sub, static_cast<int>(i), 'Z'), kTrue, "");
-        if (rule != kTrue) outcome(f.table, "OPCS", pools.procedures[i], kTrue, Hrg(f.chapter, f.sub, static_cast<int>(i), 'Y'), kTrue, "");
+        if (rule != kTrue)
+            outcome(f.table, "OPCS", pools.procedures[i], kTrue, Hrg(f.chapter, f.sub, static_cast<int>(i), 'Y'), kTrue,
+                    "");
     }
 
     if (auto spef = valid.find("MAINSPEF"); spef != valid.end())
@@ -269,7 +310,8 @@ void WriteTriggers(Table& t, const CodePools& pools, const RuleNames& rules, con
     if (invest != valid.end() && treat != valid.end())
         for (const auto& i : invest->second)
             for (const auto& tr : treat->second)
-                outcome("EM", "Combination", "I " + i + "+T " + tr, kTrue, Hrg('V', 'B', rng.Between(1, 11), 'Z'), kTrue, "");
+                outcome("EM", "Combination", "I " + i + "+T " + tr, kTrue, Hrg('V', 'B', rng.Between(1, 11), 'Z'),
+                        kTrue, "");
 
     // Diagnoses fill the rest: a fallback for every code, CC splits and age gates while rows remain.
     const int perCode = (n.triggerRows - t.Rows()) / static_cast<int>(pools.diagnoses.size());
@@ -288,7 +330,8 @@ void WriteTriggers(Table& t, const CodePools& pools, const RuleNames& rules, con
             --extra;
         }
         for (const char split : {'A', 'B', 'C'})
-            if (extra-- > 0) outcome("Core1", "ICD", d, rng.Pick(rules.diagnosis), Hrg(chapter, sub, number, split), kTrue, "");
+            if (extra-- > 0)
+                outcome("Core1", "ICD", d, rng.Pick(rules.diagnosis), Hrg(chapter, sub, number, split), kTrue, "");
         outcome("Core1", "ICD", d, kTrue, Hrg(chapter, sub, number, 'Z'), kTrue, "");
     }
 }
@@ -317,7 +360,8 @@ CodePools WriteClassification(const Tables& sample, const ValueLists& sampleVali
     pools.approachSite = approach;
     pools.approachSite.insert(pools.approachSite.end(), site.begin(), site.end());
     for (int i = 0; i < n.combinationRows; ++i)
-        pools.combinations.emplace_back(pools.procedures[static_cast<size_t>(i) % pools.procedures.size()], rng.Pick(site));
+        pools.combinations.emplace_back(pools.procedures[static_cast<size_t>(i) % pools.procedures.size()],
+                                        rng.Pick(site));
 
     Table validation(sample.at("ValidationLists.csv"));
     for (const auto& d : pools.diagnoses) validation.Row({"ICD", d});

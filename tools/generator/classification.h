@@ -33,8 +33,8 @@ struct CodePools {
 // Plain table texts by file name ("Lists.csv" ...), each starting with the sample's own rows.
 using Tables = std::map<std::string, std::string>;
 
-CodePools WriteClassification(const Tables& sample, const ValueLists& sampleValid, const Counts& counts,
-                              Random& rng, Tables& out);
+CodePools WriteClassification(const Tables& sample, const ValueLists& sampleValid, const Counts& counts, Random& rng,
+                              Tables& out);
 
 ValueLists ReadValidationLists(const std::string& text);
 

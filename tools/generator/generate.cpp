@@ -23,8 +23,8 @@ using namespace quorvane::generator;
 
 namespace {
 
-const char* const kTables[] = {"ValidationLists.csv", "Lists.csv", "RuleDefs.csv", "TriggerAndRulesToHrg.csv",
-                               "Combination.csv", "Code.csv"};
+const char* const kTables[] = {"ValidationLists.csv",      "Lists.csv",       "RuleDefs.csv",
+                               "TriggerAndRulesToHrg.csv", "Combination.csv", "Code.csv"};
 
 bool ReadWhole(const fs::path& path, std::string& text) {
     std::ifstream in(path, std::ios::binary);
@@ -55,9 +55,12 @@ int main(int argc, char** argv) {
     for (int i = 4; i + 1 < argc; i += 2) {
         const std::string flag = argv[i];
         char* end = nullptr;
-        if (flag == "--requests") requests = std::strtol(argv[i + 1], &end, 10);
-        else if (flag == "--seed") seed = std::strtoull(argv[i + 1], &end, 10);
-        else return Usage();
+        if (flag == "--requests")
+            requests = std::strtol(argv[i + 1], &end, 10);
+        else if (flag == "--seed")
+            seed = std::strtoull(argv[i + 1], &end, 10);
+        else
+            return Usage();
         if (end == argv[i + 1] || *end != '\0' || requests < 0) return Usage();
     }
 

@@ -25,7 +25,9 @@ public:
     double Unit() { return static_cast<double>(Next() >> 11) * (1.0 / 9007199254740992.0); }
 
     template <typename T>
-    const T& Pick(const std::vector<T>& v) { return v[Next() % v.size()]; }
+    const T& Pick(const std::vector<T>& v) {
+        return v[Next() % v.size()];
+    }
     // Favours the front of the vector, as real coding favours a few common codes.
     template <typename T>
     const T& PickCommon(const std::vector<T>& v) {

@@ -83,13 +83,20 @@ public:
     const std::string& Next(long r) {
         line_.Clear();
         const int mix = rng_.Between(0, 999);
-        if (mix < 700) Admitted(r);
-        else if (mix < 840) Outpatient(r);
-        else if (mix < 930) Emergency(r);
-        else if (mix < 950) AdultCritical(r);
-        else if (mix < 965) DailyCritical(r, false);
-        else if (mix < 980) DailyCritical(r, true);
-        else Renal(r);
+        if (mix < 700)
+            Admitted(r);
+        else if (mix < 840)
+            Outpatient(r);
+        else if (mix < 930)
+            Emergency(r);
+        else if (mix < 950)
+            AdultCritical(r);
+        else if (mix < 965)
+            DailyCritical(r, false);
+        else if (mix < 980)
+            DailyCritical(r, true);
+        else
+            Renal(r);
         return line_.Str();
     }
 
@@ -160,7 +167,8 @@ private:
                 continue;
             }
             codes.push_back(rng_.PickCommon(pools_.procedures));
-            if (rng_.Percent(15) && static_cast<int>(codes.size()) < count) codes.push_back(rng_.Pick(pools_.approachSite));
+            if (rng_.Percent(15) && static_cast<int>(codes.size()) < count)
+                codes.push_back(rng_.Pick(pools_.approachSite));
         }
         return codes;
     }
@@ -253,7 +261,8 @@ private:
         Start(neonatal ? "NCC" : "PCC", r);
         const int days = rng_.Percent(2) ? rng_.Between(30, 60) : 1 + Skewed(9);
         const long start = 19000 + rng_.Between(0, 1500);
-        const std::string discharge = DateText(start + days - 1), procodet = "R" + std::to_string(rng_.Between(100, 999));
+        const std::string discharge = DateText(start + days - 1),
+                          procodet = "R" + std::to_string(rng_.Between(100, 999));
         const std::string unit = Valid(neonatal ? "NCC_CCUF" : "PCC_CCUF");
         const int ageAtStart = rng_.Between(0, 10), gestation = rng_.Between(24, 42);
         char weight[16];
@@ -265,7 +274,8 @@ private:
             line_.Item("PROCODET", procodet);
             line_.Item("CCDate", DateText(start + d));
             line_.Item("DISDATE", discharge);
-            line_.Item("DISMETH", last && rng_.Percent(5) ? Among("DISMETH", {"4"}) : Among("DISMETH", {"1", "2", "3"}));
+            line_.Item("DISMETH",
+                       last && rng_.Percent(5) ? Among("DISMETH", {"4"}) : Among("DISMETH", {"1", "2", "3"}));
             std::vector<std::string> activity;
             if (neonatal) {
                 line_.Item("NCC_CCUF", unit);
@@ -276,7 +286,8 @@ private:
                 if (rng_.Percent(1)) activity.push_back(Among("CCAC", {"20"}));
             } else {
                 line_.Item("PCC_CCUF", unit);
-                for (int i = Skewed(3); i > 0; --i) activity.push_back(Among("CCAC", {"57", "58", "52", "53", "13", "99"}));
+                for (int i = Skewed(3); i > 0; --i)
+                    activity.push_back(Among("CCAC", {"57", "58", "52", "53", "13", "99"}));
                 if (rng_.Percent(10)) line_.Array("Diagnosis", Diagnoses(1));
             }
             line_.Array("CCAC", activity);

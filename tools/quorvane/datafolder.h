@@ -8,8 +8,8 @@
 namespace quorvane::host {
 
 // The plain names of the six tables; the enciphered files add ".enc".
-inline constexpr std::array<const char*, 6> kDataFiles = {
-    "ValidationLists.csv", "Lists.csv", "RuleDefs.csv", "TriggerAndRulesToHrg.csv", "Combination.csv", "Code.csv"};
+inline constexpr std::array<const char*, 6> kDataFiles = {"ValidationLists.csv",      "Lists.csv",       "RuleDefs.csv",
+                                                          "TriggerAndRulesToHrg.csv", "Combination.csv", "Code.csv"};
 
 inline constexpr const char* kEncipheredSuffix = ".enc";
 

@@ -35,7 +35,11 @@ class Pipeline {
 public:
     Pipeline(const Grouper& grouper, InputReader& reader, OutputFile& output, OutputFile* rejects,
              const GroupOptions& options)
-        : grouper_(grouper), reader_(reader), output_(output), rejects_(rejects), options_(options),
+        : grouper_(grouper),
+          reader_(reader),
+          output_(output),
+          rejects_(rejects),
+          options_(options),
           lineEnd_(options.crlf ? "\r\n" : "\n") {
         for (uint32_t i = 0; i < reader.Paths().size(); ++i) inputNames_.push_back(reader.NameOf(i));
     }
@@ -112,7 +116,8 @@ private:
         }
         GroupingStats stats;
         ResponseBuffer buffer(options_.bufferBytes);
-        const std::string tooLong = "response longer than --max-response (" + std::to_string(options_.maxResponse) + " bytes)";
+        const std::string tooLong =
+            "response longer than --max-response (" + std::to_string(options_.maxResponse) + " bytes)";
         try {
             while (std::unique_ptr<Batch> batch = Read()) {
                 for (size_t i = 0; i < batch->Lines(); ++i) {
@@ -261,8 +266,9 @@ int RunGroup(const GroupOptions& options) {
     if (stats.Records() == 0) throw HostError(exit_status::kUsage, "the input holds no requests");
     if (!options.quiet) stats.Print(stderr, seconds, pipeline.InputNames(), options.maxResponse);
     if (stats.Requests() == 0 && stats.Oversized() == 0)
-        throw HostError(exit_status::kUsage, "no line of the input is a grouping request (not JSON, or no \"Group\"); first: " +
-                                                 stats.FirstNotRequests(pipeline.InputNames()));
+        throw HostError(exit_status::kUsage,
+                        "no line of the input is a grouping request (not JSON, or no \"Group\"); first: " +
+                            stats.FirstNotRequests(pipeline.InputNames()));
     output.Commit();
     if (rejects) rejects->Commit();
     return stats.Oversized() > 0 ? exit_status::kResponseTooLong : exit_status::kSuccess;

@@ -104,10 +104,14 @@ RequestShape InspectRequest(const char* request) {
     rapidjson::StringStream stream(request);
     const rapidjson::ParseResult result = reader.Parse<rapidjson::kParseIterativeFlag>(stream, scanner);
     if (scanner.found) return std::move(scanner.shape);
-    if (result.IsError()) scanner.shape.problem = kNotJson;
-    else if (!scanner.rootIsObject) scanner.shape.problem = kNotObject;
-    else if (!scanner.SawGroup()) scanner.shape.problem = kNoGroup;
-    else scanner.shape.problem = kGroupNotText;
+    if (result.IsError())
+        scanner.shape.problem = kNotJson;
+    else if (!scanner.rootIsObject)
+        scanner.shape.problem = kNotObject;
+    else if (!scanner.SawGroup())
+        scanner.shape.problem = kNoGroup;
+    else
+        scanner.shape.problem = kGroupNotText;
     return std::move(scanner.shape);
 }
 
@@ -197,20 +201,22 @@ std::string GroupingStats::FirstNotRequests(const std::vector<std::string>& inpu
 void GroupingStats::Print(std::FILE* out, double seconds, const std::vector<std::string>& inputs,
                           uint64_t maxResponse) const {
     const double rate = seconds > 0 ? static_cast<double>(records_) / seconds : 0;
-    std::fprintf(out, "%llu records in %.2f s (%.0f records/s)\n", static_cast<unsigned long long>(records_),
-                 seconds, rate);
+    std::fprintf(out, "%llu records in %.2f s (%.0f records/s)\n", static_cast<unsigned long long>(records_), seconds,
+                 rate);
     if (!modes_.empty()) std::fprintf(out, "  %-8s %12s %12s\n", "mode", "grouped", "ungrouped");
     for (const auto& [mode, counts] : modes_)
         std::fprintf(out, "  %-8s %12llu %12llu\n", mode.empty() ? "(none)" : mode.c_str(),
                      static_cast<unsigned long long>(counts.grouped),
                      static_cast<unsigned long long>(counts.ungrouped));
     if (notRequests_.count > 0)
-        std::fprintf(out, "  %llu lines were not a grouping request (not JSON, or no \"Group\"): answered {}\n    first: %s\n",
-                     static_cast<unsigned long long>(notRequests_.count), notRequests_.Places(inputs).c_str());
+        std::fprintf(
+            out, "  %llu lines were not a grouping request (not JSON, or no \"Group\"): answered {}\n    first: %s\n",
+            static_cast<unsigned long long>(notRequests_.count), notRequests_.Places(inputs).c_str());
     if (oversized_.count > 0)
-        std::fprintf(out, "  %llu lines had a response longer than --max-response (%llu bytes): answered {}\n    first: %s\n",
-                     static_cast<unsigned long long>(oversized_.count), static_cast<unsigned long long>(maxResponse),
-                     oversized_.Places(inputs).c_str());
+        std::fprintf(
+            out, "  %llu lines had a response longer than --max-response (%llu bytes): answered {}\n    first: %s\n",
+            static_cast<unsigned long long>(oversized_.count), static_cast<unsigned long long>(maxResponse),
+            oversized_.Places(inputs).c_str());
     PrintTop(out, "most frequent HRGs of APC spells", spellHrgs_);
     PrintTop(out, "most frequent HRGs of episodes (the other modes)", episodeHrgs_);
     PrintTop(out, "most frequent errors", errors_);

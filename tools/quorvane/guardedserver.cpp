@@ -62,9 +62,12 @@ public:
     enum class Filled { kData, kEnd, kTimedOut, kFailed };
     Filled Fill(Clock::time_point deadline) {
         switch (WaitFor(sock_, kToRead, deadline)) {
-            case Wait::kReady: break;
-            case Wait::kTimedOut: return Filled::kTimedOut;
-            case Wait::kFailed: return Filled::kFailed;
+            case Wait::kReady:
+                break;
+            case Wait::kTimedOut:
+                return Filled::kTimedOut;
+            case Wait::kFailed:
+                return Filled::kFailed;
         }
         const ssize_t got = sockets::Receive(sock_, buffer_, sizeof buffer_);
         if (got < 0) return Filled::kFailed;
@@ -124,10 +127,15 @@ public:
         if (fault_ != ReadFault::kNone) return -1;
         if (!connection_.HasBuffered()) {
             switch (connection_.Fill(ReadDeadline())) {
-                case Connection::Filled::kData: break;
-                case Connection::Filled::kEnd: return 0;
-                case Connection::Filled::kTimedOut: fault_ = ReadFault::kTimedOut; return -1;
-                case Connection::Filled::kFailed: return -1;
+                case Connection::Filled::kData:
+                    break;
+                case Connection::Filled::kEnd:
+                    return 0;
+                case Connection::Filled::kTimedOut:
+                    fault_ = ReadFault::kTimedOut;
+                    return -1;
+                case Connection::Filled::kFailed:
+                    return -1;
             }
         }
         size_t n = std::min(size, connection_.BufferedSize());

@@ -88,7 +88,8 @@ bool IsChunked(const Request& request) {
 }
 
 bool HasBody(const Request& request) {
-    return IsChunked(request) || (request.has_header("Content-Length") && request.get_header_value("Content-Length") != "0");
+    return IsChunked(request) ||
+           (request.has_header("Content-Length") && request.get_header_value("Content-Length") != "0");
 }
 
 // The status and text for a request whose reading stopped short, when the handler set none.
@@ -98,8 +99,9 @@ void AnswerFault(Response& response, size_t maxBody) {
             Refuse(response, 408, "the request did not arrive in time");
             return;
         case ReadFault::kHeadTooLarge:
-            Refuse(response, 431, "the request line and headers are larger than " +
-                                      std::to_string(ConnectionLimits{}.headBytes / 1024) + " KiB");
+            Refuse(response, 431,
+                   "the request line and headers are larger than " +
+                       std::to_string(ConnectionLimits{}.headBytes / 1024) + " KiB");
             return;
         case ReadFault::kBodyTooLarge:
             RefuseTooLarge(response, maxBody);
@@ -112,10 +114,14 @@ void AnswerFault(Response& response, size_t maxBody) {
 // The words for what the library itself refuses before a route sees the request.
 std::string LibraryRefusal(int status) {
     switch (status) {
-        case 400: return "the request line or its headers are malformed";
-        case 414: return "the request target is longer than " + std::to_string(CPPHTTPLIB_REQUEST_URI_MAX_LENGTH) + " bytes";
-        case 416: return "the Range header is malformed";
-        default: return "the request cannot be served (status " + std::to_string(status) + ")";
+        case 400:
+            return "the request line or its headers are malformed";
+        case 414:
+            return "the request target is longer than " + std::to_string(CPPHTTPLIB_REQUEST_URI_MAX_LENGTH) + " bytes";
+        case 416:
+            return "the Range header is malformed";
+        default:
+            return "the request cannot be served (status " + std::to_string(status) + ")";
     }
 }
 
@@ -134,7 +140,8 @@ std::string HealthJson(const std::string& schema, const std::string& dataName) {
     const rapidjson::Value* modes = rapidjson::Pointer("/SpellEpisode/Modes").Get(document);
     if (modes != nullptr && modes->IsArray())
         for (const rapidjson::Value& mode : modes->GetArray())
-            if (const rapidjson::Value* name = rapidjson::Pointer("/Name").Get(mode); name != nullptr && name->IsString())
+            if (const rapidjson::Value* name = rapidjson::Pointer("/Name").Get(mode);
+                name != nullptr && name->IsString())
                 writer.String(name->GetString());
     writer.EndArray();
     writer.EndObject();
@@ -173,8 +180,8 @@ void AnswerOne(const std::string& body, const Grouper& grouper, Answer answer, S
     const std::optional<std::string_view> answered =
         holdsNul ? std::string_view("{}") : (grouper.*answer)(body.c_str(), buffer, kDefaultMaxResponse);
     if (!answered) {
-        Refuse(response, 500, "the response is longer than the server sends (" + std::to_string(kDefaultMaxResponse) +
-                                  " bytes)");
+        Refuse(response, 500,
+               "the response is longer than the server sends (" + std::to_string(kDefaultMaxResponse) + " bytes)");
     } else if (const std::string why = *answered == "{}" ? WhyNotARequest(body) : ""; !why.empty()) {
         Refuse(response, 400, why);
     } else {
@@ -236,7 +243,10 @@ std::string ServiceCounts::ByStatus() const {
 }
 
 HttpApi::HttpApi(const Grouper& grouper, ApiSettings settings, ServiceCounts& counts)
-    : grouper_(grouper), settings_(std::move(settings)), counts_(counts), schema_(grouper.Schema()),
+    : grouper_(grouper),
+      settings_(std::move(settings)),
+      counts_(counts),
+      schema_(grouper.Schema()),
       health_(HealthJson(schema_, settings_.dataName)) {}
 
 void HttpApi::Install(GuardedServer& server) const {
@@ -321,7 +331,8 @@ void HttpApi::Install(GuardedServer& server) const {
         std::fprintf(stderr, "quorvane: a request failed: %s\n", FailureText(failure).c_str());
         Refuse(response, 500, "the server failed to answer this request");
     });
-    server.set_logger([&counts = counts_](const Request&, const Response& response) { counts.Answered(response.status); });
+    server.set_logger(
+        [&counts = counts_](const Request&, const Response& response) { counts.Answered(response.status); });
 
     server.Get("/", [](const Request&, Response& response) {
         response.set_header("Content-Security-Policy",

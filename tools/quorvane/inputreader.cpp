@@ -149,7 +149,8 @@ bool InputReader::Next(Batch& batch, size_t batchBytes) {
         text.Resize(old + got);
         if (got == 0) {
             if (std::ferror(current_))
-                throw HostError(exit_status::kFailure, "reading " + NameOf(tail_.input) + " failed: " + std::strerror(errno));
+                throw HostError(exit_status::kFailure,
+                                "reading " + NameOf(tail_.input) + " failed: " + std::strerror(errno));
             // The end of an input ends its last line, so inputs never run into each other.
             if (text.size() > 0 && text.data()[text.size() - 1] != '\n') {
                 *text.Extend(1) = '\n';

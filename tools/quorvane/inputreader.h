@@ -93,8 +93,8 @@ private:
     std::vector<std::string> paths_;
     size_t nextPath_ = 0;
     std::FILE* current_ = nullptr;
-    bool atStart_ = false;   // nothing of the current input read yet
-    LinePlace tail_;         // where the carried-over part line stands
+    bool atStart_ = false;  // nothing of the current input read yet
+    LinePlace tail_;        // where the carried-over part line stands
     TextBuffer pending_;
     std::optional<uint64_t> totalBytes_;
 };

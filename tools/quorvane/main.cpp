@@ -56,29 +56,36 @@ int main(int argc, char** argv) {
     const char* dataHelp = "reference data folder (default: the bundled sample data)";
     const char* crlfHelp = "end the output lines with CR LF (default: LF, on every platform)";
     const char* libraryHelp = "the plug-in to load (default: the one beside the build output)";
-    const char* keyHelp = "file whose first line is the data-file key (default: the quorvane.ini beside the plug-in, "
-                          "else the key the plug-in was built with)";
+    const char* keyHelp =
+        "file whose first line is the data-file key (default: the quorvane.ini beside the plug-in, "
+        "else the key the plug-in was built with)";
 
     GroupOptions group;
-    CLI::App* groupCommand = app.add_subcommand("group", "group JSON requests, one per line, into one response per line");
+    CLI::App* groupCommand =
+        app.add_subcommand("group", "group JSON requests, one per line, into one response per line");
     groupCommand->add_option("--data", group.dataFolder, dataHelp);
     groupCommand->add_option("--library", group.library, libraryHelp);
     groupCommand->add_option("--key-file", group.keyFile, keyHelp);
     groupCommand->add_option("--threads", group.threads, "worker threads (default: one per core)")->check(kAtLeastOne);
     groupCommand->add_option("-o,--output", group.output, "response file (default: standard output)");
-    groupCommand->add_option("--rejects", group.rejects,
-                             "file listing every line not grouped: input, line number, reason and the line, tab-separated");
-    groupCommand->add_option("--buffer", group.bufferBytes, "first size of each response buffer in bytes; it grows as needed")
+    groupCommand->add_option(
+        "--rejects", group.rejects,
+        "file listing every line not grouped: input, line number, reason and the line, tab-separated");
+    groupCommand
+        ->add_option("--buffer", group.bufferBytes, "first size of each response buffer in bytes; it grows as needed")
         ->check(CLI::Range(static_cast<size_t>(256), static_cast<size_t>(1) << 30));
-    groupCommand->add_option("--max-response", group.maxResponse,
-                             "longest response taken, in bytes (default: 256 MiB); a longer one is answered {} and reported")
+    groupCommand
+        ->add_option("--max-response", group.maxResponse,
+                     "longest response taken, in bytes (default: 256 MiB); a longer one is answered {} and reported")
         ->check(CLI::Range(static_cast<uint64_t>(2), static_cast<uint64_t>(INT32_MAX - 1)));
     groupCommand->add_flag("--crlf", group.crlf, crlfHelp);
-    groupCommand->add_flag("-q,--quiet", group.quiet, "no progress line and no summary; errors still go to standard error");
+    groupCommand->add_flag("-q,--quiet", group.quiet,
+                           "no progress line and no summary; errors still go to standard error");
     groupCommand->add_option("INPUT", group.inputs, "request files; none or - for standard input");
-    groupCommand->footer("Examples:\n"
-                         "  quorvane group data/sample/requests.jsonl -o responses.jsonl\n"
-                         "  zcat requests.jsonl.gz | quorvane group --data my-data/ --rejects rejects.tsv > responses.jsonl");
+    groupCommand->footer(
+        "Examples:\n"
+        "  quorvane group data/sample/requests.jsonl -o responses.jsonl\n"
+        "  zcat requests.jsonl.gz | quorvane group --data my-data/ --rejects rejects.tsv > responses.jsonl");
 
     SchemaOptions schema;
     CLI::App* schemaCommand = app.add_subcommand("schema", "write the plug-in's schema");
@@ -96,24 +103,26 @@ int main(int argc, char** argv) {
         command->add_option(fromName, copy.from, fromHelp)->required();
         command->add_option(toName, copy.to, toHelp)->required();
         command->add_option("--key-file", copy.keyFile, keyHelp);
-        command->add_option("--library", copy.library, "the plug-in whose quorvane.ini gives the key (default: the one beside the build output)");
+        command->add_option("--library", copy.library,
+                            "the plug-in whose quorvane.ini gives the key (default: the one beside the build output)");
         command->footer(example);
         return command;
     };
     CopyOptions pack;
-    CLI::App* packCommand = addCopyCommand("pack", "encipher the six plain reference files of a folder", pack,
-                                           "PLAIN_DIR", "folder of the plain .csv files", "OUT_DIR",
-                                           "folder for the .csv.enc files",
-                                           "Examples:\n  quorvane pack my-classification/ my-classification-enc/\n"
-                                           "  quorvane pack --key-file site.key my-classification/ site-enc/");
+    CLI::App* packCommand =
+        addCopyCommand("pack", "encipher the six plain reference files of a folder", pack, "PLAIN_DIR",
+                       "folder of the plain .csv files", "OUT_DIR", "folder for the .csv.enc files",
+                       "Examples:\n  quorvane pack my-classification/ my-classification-enc/\n"
+                       "  quorvane pack --key-file site.key my-classification/ site-enc/");
     CopyOptions unpack;
-    CLI::App* unpackCommand = addCopyCommand("unpack", "decipher the six reference files of a folder", unpack, "DIR",
-                                             "folder of the .csv.enc files", "OUT_PLAIN_DIR",
-                                             "folder for the plain .csv files",
-                                             "Example:\n  quorvane unpack build/data/sample/ sample-plain/");
+    CLI::App* unpackCommand =
+        addCopyCommand("unpack", "decipher the six reference files of a folder", unpack, "DIR",
+                       "folder of the .csv.enc files", "OUT_PLAIN_DIR", "folder for the plain .csv files",
+                       "Example:\n  quorvane unpack build/data/sample/ sample-plain/");
 
     CheckOptions check;
-    CLI::App* checkCommand = app.add_subcommand("check", "report what a reference data folder holds and what each mode lacks");
+    CLI::App* checkCommand =
+        app.add_subcommand("check", "report what a reference data folder holds and what each mode lacks");
     checkCommand->add_option("--data", check.dataFolder, dataHelp);
     checkCommand->add_option("--library", check.library, libraryHelp);
     checkCommand->add_option("--key-file", check.keyFile, keyHelp);
@@ -132,14 +141,16 @@ int main(int argc, char** argv) {
     serveCommand->add_option("--host", serve.host, "address to listen on (default: 127.0.0.1, this machine only)");
     serveCommand->add_option("--port", serve.port, "port to listen on; 0 for any free one (default: 8080)")
         ->check(CLI::Range(0, 65535));
-    serveCommand->add_option("--threads", serve.threads, "connections served at once (default: four per core, at least 32)")
+    serveCommand
+        ->add_option("--threads", serve.threads, "connections served at once (default: four per core, at least 32)")
         ->check(kAtLeastOne);
     serveCommand->add_option("--max-body", serve.maxBody, "largest request body in bytes (default: 16 MiB)")
         ->check(CLI::Range(static_cast<size_t>(1), static_cast<size_t>(1) << 32));
     serveCommand->add_option("--allow-origin", serve.allowOrigin,
                              "the one other origin whose pages may call the service, e.g. https://example.org");
-    serveCommand->footer("Examples:\n  quorvane serve   # then open http://127.0.0.1:8080/\n"
-                         "  quorvane serve --data my-data/ --host 0.0.0.0 --port 9000");
+    serveCommand->footer(
+        "Examples:\n  quorvane serve   # then open http://127.0.0.1:8080/\n"
+        "  quorvane serve --data my-data/ --host 0.0.0.0 --port 9000");
 
     if (const char* unknown = UnknownSubcommand(app, argc, argv)) {
         std::fprintf(stderr, "quorvane: unknown subcommand '%s'; the subcommands are %s\n", unknown,

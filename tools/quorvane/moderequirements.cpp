@@ -6,9 +6,9 @@ namespace {
 std::string Quoted(const char* text) { return std::string("\"") + text + "\""; }
 
 const std::vector<TriggerNeed>& UnbundledFamilies() {
-    static const std::vector<TriggerNeed> families = {
-        {"Uassess", "OPCS"},  {"UChem1", "OPCS"},   {"UChem2", "OPCS"}, {"UDrugs", "OPCS"}, {"URad", "OPCS"},
-        {"URadiot1", "OPCS"}, {"URadiot2", "OPCS"}, {"Urehab", "OPCS"}, {"URenal", "OPCS"}};
+    static const std::vector<TriggerNeed> families = {{"Uassess", "OPCS"},  {"UChem1", "OPCS"}, {"UChem2", "OPCS"},
+                                                      {"UDrugs", "OPCS"},   {"URad", "OPCS"},   {"URadiot1", "OPCS"},
+                                                      {"URadiot2", "OPCS"}, {"Urehab", "OPCS"}, {"URenal", "OPCS"}};
     return families;
 }
 
@@ -36,8 +36,8 @@ const std::vector<ModeRequirements>& AllModeRequirements() {
                                     {"Core1", "ICD"},
                                     {"PBC1", "ICD"},
                                     {"ABP1", "HRG7"}}),
-         {"Age", "SEX", "ADMISORC", "ADMIMETH", "DISDEST", "DISMETH", "MAINSPEF", "TRETSPEF", "NEOCARE", "ICD",
-          "OPCS", "EpiDur", "CLASSPAT", "EPIORDER"}},
+         {"Age", "SEX", "ADMISORC", "ADMIMETH", "DISDEST", "DISMETH", "MAINSPEF", "TRETSPEF", "NEOCARE", "ICD", "OPCS",
+          "EpiDur", "CLASSPAT", "EPIORDER"}},
         {"EM",
          {"Approach", "Site"},
          {{"EM", "Combination"}, {"EM", "AEPatGroup"}},

@@ -43,7 +43,8 @@ OutputFile::OutputFile(const std::string& path) : name_(IsStandardStream(path) ?
         interruption::AddTemporary(temporary_);
     } else {
         file_ = std::fopen(path.c_str(), "wb");
-        if (file_ == nullptr) throw HostError(exit_status::kUsage, "cannot write " + path + ": " + std::strerror(errno));
+        if (file_ == nullptr)
+            throw HostError(exit_status::kUsage, "cannot write " + path + ": " + std::strerror(errno));
     }
     std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
 }
@@ -95,7 +96,8 @@ void RequireDistinctFiles(const std::vector<std::string>& inputs, const std::vec
     };
     std::vector<Named> seen;
     for (const std::string& input : inputs) {
-        const std::optional<FileIdentity> identity = input == "-" ? RegularFileIdentity(stdin) : RegularFileIdentity(input);
+        const std::optional<FileIdentity> identity =
+            input == "-" ? RegularFileIdentity(stdin) : RegularFileIdentity(input);
         if (identity) seen.push_back({input == "-" ? "standard input" : input, *identity});
     }
     std::vector<std::string> outputPaths;
@@ -107,10 +109,12 @@ void RequireDistinctFiles(const std::vector<std::string>& inputs, const std::vec
             std::string path = std::filesystem::weakly_canonical(std::filesystem::u8path(output), error).u8string();
             if (error) path = output;
             if (std::find(outputPaths.begin(), outputPaths.end(), path) != outputPaths.end())
-                throw HostError(exit_status::kUsage, output + " is the same file as " + output + ": it would be written twice");
+                throw HostError(exit_status::kUsage,
+                                output + " is the same file as " + output + ": it would be written twice");
             outputPaths.push_back(path);
         }
-        const std::optional<FileIdentity> identity = standard ? RegularFileIdentity(stdout) : RegularFileIdentity(output);
+        const std::optional<FileIdentity> identity =
+            standard ? RegularFileIdentity(stdout) : RegularFileIdentity(output);
         if (!identity) continue;
         const std::string name = standard ? "standard output" : output;
         for (const Named& other : seen)

@@ -106,7 +106,9 @@ int RunUnpack(const CopyOptions& options) {
         // The zero bytes that pad the last block are not part of the text.
         plain.erase(plain.find_last_not_of('\0') + 1);
         if (!LooksLikeText(plain))
-            throw HostError(exit_status::kData, from + file + " does not decipher to text with this key: it is enciphered with another key");
+            throw HostError(
+                exit_status::kData,
+                from + file + " does not decipher to text with this key: it is enciphered with another key");
         names.push_back(name);
         texts.push_back(std::move(plain));
     }

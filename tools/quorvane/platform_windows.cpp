@@ -19,9 +19,7 @@ public:
     WindowsLibrary(const WindowsLibrary&) = delete;
     WindowsLibrary& operator=(const WindowsLibrary&) = delete;
 
-    void* Symbol(const char* name) const override {
-        return reinterpret_cast<void*>(GetProcAddress(module_, name));
-    }
+    void* Symbol(const char* name) const override { return reinterpret_cast<void*>(GetProcAddress(module_, name)); }
 
 private:
     HMODULE module_;
@@ -166,8 +164,10 @@ std::FILE* CreateFileBeside(const std::string& target, std::string& path, std::s
         std::FILE* stream = fd < 0 ? nullptr : _fdopen(fd, "wb");
         if (stream == nullptr) {
             error = "cannot open the new file";
-            if (fd < 0) CloseHandle(handle);
-            else _close(fd);
+            if (fd < 0)
+                CloseHandle(handle);
+            else
+                _close(fd);
             DeleteFileW(Wide(candidate).c_str());
             return nullptr;
         }

@@ -100,8 +100,9 @@ std::optional<std::string_view> Grouper::Process(const char* request, ResponseBu
 
 std::string Grouper::Schema() const {
     ResponseBuffer buffer(kMinimumBuffer);
-    const std::optional<std::string_view> schema = Fill(
-        [&](char* data, uint64_t capacity) { return plugin_.schema_(handle_, data, capacity); }, buffer, kLongestDescribable);
+    const std::optional<std::string_view> schema =
+        Fill([&](char* data, uint64_t capacity) { return plugin_.schema_(handle_, data, capacity); }, buffer,
+             kLongestDescribable);
     if (!schema) throw HostError(exit_status::kFailure, "the plug-in returned no schema");
     return std::string(*schema);
 }
@@ -117,7 +118,8 @@ std::string Plugin::Version() const {
 
 std::string DefaultPluginPath() {
     const std::string directory = ExecutableDirectory();
-    for (const std::string& candidate : {directory + PluginFileName(), directory + ".." + PathSeparator() + PluginFileName()})
+    for (const std::string& candidate :
+         {directory + PluginFileName(), directory + ".." + PathSeparator() + PluginFileName()})
         if (IsRegularFile(candidate)) return candidate;
     return directory + ".." + PathSeparator() + PluginFileName();
 }
@@ -127,7 +129,8 @@ std::unique_ptr<Grouper> OpenGrouper(const Plugin& plugin, const std::string& fo
     if (!missing.empty()) {
         std::string list;
         for (const std::string& file : missing) list += (list.empty() ? "" : ", ") + file;
-        throw HostError(exit_status::kData, "the reference data folder " + folder + " lacks " + list + UnpackedHint(folder));
+        throw HostError(exit_status::kData,
+                        "the reference data folder " + folder + " lacks " + list + UnpackedHint(folder));
     }
     const std::optional<std::string> key = KeyFromFile(keyFile);
     std::string error;

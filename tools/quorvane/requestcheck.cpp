@@ -16,7 +16,8 @@ std::string WhyNotARequest(std::string_view text) {
     rapidjson::BaseReaderHandler<> ignore;
     const rapidjson::ParseResult result = rapidjson::Reader().Parse<rapidjson::kParseIterativeFlag>(stream, ignore);
     if (result.IsError())
-        return "not JSON (byte " + std::to_string(result.Offset()) + ": " + rapidjson::GetParseError_En(result.Code()) + ")";
+        return "not JSON (byte " + std::to_string(result.Offset()) + ": " + rapidjson::GetParseError_En(result.Code()) +
+               ")";
     const RequestShape shape = InspectRequest(std::string(text).c_str());
     return shape.problem != nullptr ? shape.problem : "";
 }

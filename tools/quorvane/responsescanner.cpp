@@ -12,7 +12,16 @@ namespace {
 enum class Context : uint8_t { Ignored, Root, Errors, Error, Episodes, Episode };
 // What the next value is to the summary.
 enum class Role : uint8_t {
-    None, Success, SpellHrg, RootErrors, Episodes, Field, Message, EpisodeErrors, EpisodeHrg, ErrorElement,
+    None,
+    Success,
+    SpellHrg,
+    RootErrors,
+    Episodes,
+    Field,
+    Message,
+    EpisodeErrors,
+    EpisodeHrg,
+    ErrorElement,
     EpisodeElement
 };
 
@@ -73,7 +82,7 @@ public:
     bool StartObject() {
         if (depth_ == 0) return Open(Context::Root);
         const Role role = TakeRole();
-        return Open(role == Role::ErrorElement ? Context::Error
+        return Open(role == Role::ErrorElement     ? Context::Error
                     : role == Role::EpisodeElement ? Context::Episode
                                                    : Context::Ignored);
     }
@@ -81,8 +90,8 @@ public:
         const Role role = TakeRole();
         NotAnObject(role);
         return Open(role == Role::RootErrors || role == Role::EpisodeErrors ? Context::Errors
-                    : role == Role::Episodes                               ? Context::Episodes
-                                                                           : Context::Ignored);
+                    : role == Role::Episodes                                ? Context::Episodes
+                                                                            : Context::Ignored);
     }
     bool EndObject(rapidjson::SizeType) {
         if (const Frame* frame = Top()) {

@@ -34,7 +34,8 @@ int RunSchema(const SchemaOptions& options) {
     std::string text = (pretty ? Indented(schema) : schema) + "\n";
     // A JSON text holds no raw line feed but those between its lines.
     if (options.crlf)
-        for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2)) text.insert(at, 1, '\r');
+        for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2))
+            text.insert(at, 1, '\r');
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
         throw HostError(exit_status::kFailure, "writing the schema failed");
     return exit_status::kSuccess;

@@ -51,7 +51,8 @@ int RunServe(const ServeOptions& options) {
     // Chunk framing on top of the largest body: a body framed in tiny chunks is refused as too large.
     limits.bodyBytes = 2 * options.maxBody + kHeadAndFraming;
     // Each open connection holds a worker, mostly waiting: 32 clients are served at once on any machine.
-    const unsigned threads = options.threads != 0 ? options.threads : std::max(32u, 4 * std::thread::hardware_concurrency());
+    const unsigned threads =
+        options.threads != 0 ? options.threads : std::max(32u, 4 * std::thread::hardware_concurrency());
     GuardedServer server(limits, threads);
     api.Install(server);
 
@@ -59,7 +60,8 @@ int RunServe(const ServeOptions& options) {
     const int port = options.port == 0 ? server.bind_to_any_port(options.host)
                                        : (server.bind_to_port(options.host, options.port) ? options.port : -1);
     if (port <= 0)
-        throw HostError(exit_status::kUsage, "cannot listen on " + options.host + " port " + std::to_string(options.port) +
+        throw HostError(exit_status::kUsage, "cannot listen on " + options.host + " port " +
+                                                 std::to_string(options.port) +
                                                  (errno != 0 ? std::string(": ") + std::strerror(errno) : ""));
 
     interruption::Watch();
@@ -88,9 +90,10 @@ int RunServe(const ServeOptions& options) {
 
     const std::string statuses = counts.ByStatus();
     const std::string notRequests = Count(counts.NotRequests(), "line");
-    std::fprintf(stderr, "quorvane serve: stopped; answered %s%s, grouped %s%s\n", Count(counts.Requests(), "request").c_str(),
-                 statuses.empty() ? "" : (" (" + statuses + ")").c_str(), Count(counts.Records(), "record").c_str(),
-                 counts.NotRequests() == 0 ? "" : (", answered " + notRequests + " that are not requests with {}").c_str());
+    std::fprintf(
+        stderr, "quorvane serve: stopped; answered %s%s, grouped %s%s\n", Count(counts.Requests(), "request").c_str(),
+        statuses.empty() ? "" : (" (" + statuses + ")").c_str(), Count(counts.Records(), "record").c_str(),
+        counts.NotRequests() == 0 ? "" : (", answered " + notRequests + " that are not requests with {}").c_str());
     return exit_status::kSuccess;
 }
 

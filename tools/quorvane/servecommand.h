@@ -11,7 +11,7 @@ struct ServeOptions {
     std::string library;     // empty: the plug-in beside the executable
     std::string keyFile;     // empty: the key rule's default
     std::string host = "127.0.0.1";
-    int port = 8080;  // 0: any free port, printed
+    int port = 8080;       // 0: any free port, printed
     unsigned threads = 0;  // 0: four per core, at least 32
     size_t maxBody = 16 * 1024 * 1024;
     std::string allowOrigin;

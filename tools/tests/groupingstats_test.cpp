@@ -66,7 +66,8 @@ TEST(GroupingStats, CountsSpellHrgsForApcAndEpisodeHrgsForTheOthersErrorsByField
         // APC: the spell's HRG, not its episodes'.
         {R"({"Group":"APC"})", R"({"Success":true,"HRG":"AA11A","Episodes":[{"HRG":"XX99X"},{"HRG":"XX99X"}]})"},
         // The other modes: every episode's, the spell's never.
-        {R"({"Group":"PCC"})", R"({"Success":true,"HRG":"NO","Episodes":[{"HRG":"XB06Z"},{"HRG":"XB06Z"},{"HRG":""},5]})"},
+        {R"({"Group":"PCC"})",
+         R"({"Success":true,"HRG":"NO","Episodes":[{"HRG":"XB06Z"},{"HRG":"XB06Z"},{"HRG":""},5]})"},
         // Every error element counts once, by field and message, from the spell and the episodes.
         {R"({"Group":"NAC"})", R"({"Success":false,"Errors":[{"Field":"SEX","Message":"is blank"}],)"
                                R"("Episodes":[{"HRG":"UZ01Z","Errors":[{"Field":"SEX","Message":"is blank"},)"
@@ -142,9 +143,10 @@ TEST(GroupingStats, NamesTheFirstTenLinesThatWereNoRequestInInputOrder) {
         }
     }
     second.Merge(first);
-    const std::string expected = "  40 lines were not a grouping request (not JSON, or no \"Group\"): answered {}\n"
-                                 "    first: a.jsonl:1, a.jsonl:2, a.jsonl:3, a.jsonl:4, a.jsonl:5, a.jsonl:6, "
-                                 "a.jsonl:7, a.jsonl:8, a.jsonl:9, a.jsonl:10\n";
+    const std::string expected =
+        "  40 lines were not a grouping request (not JSON, or no \"Group\"): answered {}\n"
+        "    first: a.jsonl:1, a.jsonl:2, a.jsonl:3, a.jsonl:4, a.jsonl:5, a.jsonl:6, "
+        "a.jsonl:7, a.jsonl:8, a.jsonl:9, a.jsonl:10\n";
     EXPECT_NE(Printed(second).find(expected), std::string::npos) << Printed(second);
     EXPECT_EQ(Printed(second), Printed(whole));
     EXPECT_EQ(second.Requests(), 0u);

@@ -26,8 +26,7 @@ struct Line {
 };
 
 std::ostream& operator<<(std::ostream& out, const Line& line) {
-    return out << line.input << ":" << line.number << " [" << line.text.size() << " bytes] "
-               << line.text.substr(0, 20);
+    return out << line.input << ":" << line.number << " [" << line.text.size() << " bytes] " << line.text.substr(0, 20);
 }
 
 class InputReaderTest : public ::testing::Test {
@@ -67,16 +66,17 @@ protected:
 TEST_F(InputReaderTest, EveryLineOnceInOrderWithItsInputAndLineNumber) {
     const std::string longLine(300000, 'x');  // spans many reads and batches
     const std::vector<std::string> paths = Files({
-        "a1\na2\n\na4",              // an empty line; the last line not ended
-        "\xEF\xBB\xBF" "b1\nb2\n",  // a byte order mark
-        "",                          // an empty input
-        "\xEF\xBB\xBF",              // an input of nothing but a mark
+        "a1\na2\n\na4",  // an empty line; the last line not ended
+        "\xEF\xBB\xBF"
+        "b1\nb2\n",      // a byte order mark
+        "",              // an empty input
+        "\xEF\xBB\xBF",  // an input of nothing but a mark
         longLine + "\nd2\r\n" + longLine,
-        "e\r1\r\n\r\ne3\r",         // a carriage return stays within a line, and ends the last
+        "e\r1\r\n\r\ne3\r",  // a carriage return stays within a line, and ends the last
     });
     const std::vector<Line> expected = {
-        {0, 1, "a1"}, {0, 2, "a2"}, {0, 3, ""}, {0, 4, "a4"}, {1, 1, "b1"}, {1, 2, "b2"},
-        {4, 1, longLine}, {4, 2, "d2"}, {4, 3, longLine}, {5, 1, "e\r1"}, {5, 2, ""}, {5, 3, "e3"},
+        {0, 1, "a1"},     {0, 2, "a2"}, {0, 3, ""},       {0, 4, "a4"},   {1, 1, "b1"}, {1, 2, "b2"},
+        {4, 1, longLine}, {4, 2, "d2"}, {4, 3, longLine}, {5, 1, "e\r1"}, {5, 2, ""},   {5, 3, "e3"},
     };
     for (const size_t batchBytes : {size_t{1}, size_t{7}, size_t{4096}, size_t{256 * 1024}, size_t{1} << 30})
         EXPECT_EQ(ReadAll(paths, batchBytes), expected) << "batches of " << batchBytes << " bytes";

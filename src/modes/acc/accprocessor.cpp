@@ -34,8 +34,19 @@ bool ACCProcessor::Prepare(const ReferenceData& data) {
         return false;
     hrgTable_ = data.FindTriggers("ACC1", "ACC_CCUF");
     if (hrgTable_ == nullptr) return false;
-    fields_.inputEpisode = {"ACC_CCUF", "BCSD", "ACSD", "BRSD", "ARSD", "RSD", "NSD", "DSD", "LSD", "CCL2D", "CCL3D",
-                            "CC_Start_Date", "CC_Discharge_Date"};
+    fields_.inputEpisode = {"ACC_CCUF",
+                            "BCSD",
+                            "ACSD",
+                            "BRSD",
+                            "ARSD",
+                            "RSD",
+                            "NSD",
+                            "DSD",
+                            "LSD",
+                            "CCL2D",
+                            "CCL3D",
+                            "CC_Start_Date",
+                            "CC_Discharge_Date"};
     fields_.outputEpisode = {"HRG", "Calc_CC_Days", "Flag"};
     return true;
 }

@@ -24,9 +24,7 @@ bool HasLevel(const RuleCondition& condition, const std::string& code, int32_t l
 bool BeforeWindow(std::size_t i, const RuleCondition& condition) {
     return static_cast<int64_t>(i) + 1 < condition.from;
 }
-bool PastWindow(std::size_t i, const RuleCondition& condition) {
-    return static_cast<int64_t>(i) >= condition.to;
-}
+bool PastWindow(std::size_t i, const RuleCondition& condition) { return static_cast<int64_t>(i) >= condition.to; }
 
 }  // namespace
 

@@ -84,8 +84,8 @@ bool NACCoreHrgStage::FromDefault(ItemRecord& record) const {
 
 void NACCoreHrgStage::FromAttendance(ItemRecord& record) {
     const TextList& codes = record.Array(item::Procedure);
-    const bool withProcedure = std::any_of(codes.begin(), codes.end(),
-                                           [](const std::string& code) { return code == "X622"sv || code == "X623"sv; });
+    const bool withProcedure = std::any_of(
+        codes.begin(), codes.end(), [](const std::string& code) { return code == "X622"sv || code == "X623"sv; });
     const std::string& attendance = record.Item(item::FIRSTATT);
     const AttendanceHrg* row = &kOtherAttendance;
     for (const AttendanceHrg& candidate : kAttendanceHrgs)

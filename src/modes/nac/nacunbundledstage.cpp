@@ -14,7 +14,7 @@ using namespace std::string_view_literals;
 namespace {
 
 // In the order they are tried; only the first family that matches a code counts.
-constexpr const char* kFamilyTables[] = {"Uassess", "UChem1",   "UChem2", "UDrugs", "URad",
+constexpr const char* kFamilyTables[] = {"Uassess",  "UChem1",   "UChem2", "UDrugs", "URad",
                                          "URadiot1", "URadiot2", "Urehab", "URenal"};
 
 }  // namespace

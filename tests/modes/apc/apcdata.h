@@ -68,8 +68,7 @@ struct APCData : StageData {
         Validation("EPIORDER", Range(1, 1000));
     }
 
-    void Group(const char* table, const char* field, const char* code, const char* output,
-               const char* errorCode = "") {
+    void Group(const char* table, const char* field, const char* code, const char* output, const char* errorCode = "") {
         AddGroup(table, field, code, Always(), {{output, errorCode, Always()}});
     }
 

@@ -243,9 +243,9 @@ TEST_F(APCPipelineTest, SpellRecordDropsOnlyTheCodingErrorsItsEpisodesReport) {
         bool keptOnSpell;
     };
     const Case cases[] = {
-        {"U01", {}, MessageCode::UZ01, false}, {"W02", {}, MessageCode::UZ02, false},
-        {"W03", {}, MessageCode::UZ03, false}, {"W04", {}, MessageCode::UZ04, false},
-        {"W15", {}, MessageCode::UZ15, true},  {"A01", {"E05"}, MessageCode::UZ05, false},
+        {"U01", {}, MessageCode::UZ01, false},      {"W02", {}, MessageCode::UZ02, false},
+        {"W03", {}, MessageCode::UZ03, false},      {"W04", {}, MessageCode::UZ04, false},
+        {"W15", {}, MessageCode::UZ15, true},       {"A01", {"E05"}, MessageCode::UZ05, false},
         {"A01", {"E06"}, MessageCode::UZ06, false},
     };
     for (const Case& c : cases) {
@@ -275,18 +275,12 @@ TEST_F(APCPipelineTest, SpellItemsTheRequestAlreadyHolds) {
         const char* grouped;
     };
     const Case onEpisode[] = {
-        {"EpiCount", "5", "5"},
-        {"PDiag", "Z1", "Z1"},
-        {"SDiag", "Z2", "Z2"},
-        {"PBC", "PBCZZ", "PBCZZ"},
-        {"DiagHRG", "XX01X", "XX01X"},
-        {"SpellReportFlag", "7", "1"},
-        {"PSSAge", "99", "40"},
-        {"PSSCLASSPAT", "9", "1"},
-        {"ReportingEpiDur", "77", "3"},
-        {"SpellReportingEpiDur", "77", "3"},
-        {"SpellEpiDurValue", "77", "3"},
-        {"EpiDurValue", "77", "3"},
+        {"EpiCount", "5", "5"},          {"PDiag", "Z1", "Z1"},
+        {"SDiag", "Z2", "Z2"},           {"PBC", "PBCZZ", "PBCZZ"},
+        {"DiagHRG", "XX01X", "XX01X"},   {"SpellReportFlag", "7", "1"},
+        {"PSSAge", "99", "40"},          {"PSSCLASSPAT", "9", "1"},
+        {"ReportingEpiDur", "77", "3"},  {"SpellReportingEpiDur", "77", "3"},
+        {"SpellEpiDurValue", "77", "3"}, {"EpiDurValue", "77", "3"},
     };
     // Sends the items on `record`, groups the spell and compares each item afterwards.
     const auto sendAndGroup = [this](Spell& spell, ItemRecord& record, const auto& cases) {

@@ -112,8 +112,8 @@ TEST(APCProcessor, EpisodeValidationRules) {
     APCProcessor apc;
     ASSERT_TRUE(apc.Prepare(data.data));
     Episode episode;
-    episode.items = {{"Id", "0"},      {"Age", "200"},   {"SEX", "9"},       {"ADMIMETH", "99"},
-                     {"NEOCARE", "1"}, {"EpiDur", "-1"}, {"CLASSPAT", "9"},  {"CRITICALCAREDAYS", "x"},
+    episode.items = {{"Id", "0"},      {"Age", "200"},     {"SEX", "9"},      {"ADMIMETH", "99"},
+                     {"NEOCARE", "1"}, {"EpiDur", "-1"},   {"CLASSPAT", "9"}, {"CRITICALCAREDAYS", "x"},
                      {"SPCDAYS", ""},  {"EpiDurV", "keep"}};
     episode.arrayItems["Diagnosis"] = {"a01", "zzz", ""};
     episode.arrayItems["Procedure"] = {"p50", "q"};
@@ -126,22 +126,14 @@ TEST(APCProcessor, EpisodeValidationRules) {
         MessageCode code;
     };
     const Expected expected[] = {
-        {"Age", "200", "", MessageCode::Invalid},
-        {"SEX", "9", "", MessageCode::Invalid},
-        {"ADMISORC", "", "", MessageCode::Blank},
-        {"ADMIMETH", "99", "", MessageCode::Invalid},
-        {"DISDEST", "", "", MessageCode::Blank},
-        {"DISMETH", "", "", MessageCode::Blank},
-        {"MAINSPEF", "", "", MessageCode::Blank},
-        {"TRETSPEF", "", "", MessageCode::Blank},
-        {"NEOCARE", "1", "", MessageCode::Invalid},
-        {"Diagnosis", "ZZZ", "1", MessageCode::Invalid},
-        {"Procedure", "Q", "1", MessageCode::Invalid},
-        {"EpiDur", "-1", "", MessageCode::Invalid},
-        {"CLASSPAT", "9", "", MessageCode::Invalid},
-        {"CRITICALCAREDAYS", "x", "", MessageCode::Invalid},
-        {"Id", "0", "", MessageCode::Invalid},
-        {"PROCODET", "", "", MessageCode::Blank},
+        {"Age", "200", "", MessageCode::Invalid},      {"SEX", "9", "", MessageCode::Invalid},
+        {"ADMISORC", "", "", MessageCode::Blank},      {"ADMIMETH", "99", "", MessageCode::Invalid},
+        {"DISDEST", "", "", MessageCode::Blank},       {"DISMETH", "", "", MessageCode::Blank},
+        {"MAINSPEF", "", "", MessageCode::Blank},      {"TRETSPEF", "", "", MessageCode::Blank},
+        {"NEOCARE", "1", "", MessageCode::Invalid},    {"Diagnosis", "ZZZ", "1", MessageCode::Invalid},
+        {"Procedure", "Q", "1", MessageCode::Invalid}, {"EpiDur", "-1", "", MessageCode::Invalid},
+        {"CLASSPAT", "9", "", MessageCode::Invalid},   {"CRITICALCAREDAYS", "x", "", MessageCode::Invalid},
+        {"Id", "0", "", MessageCode::Invalid},         {"PROCODET", "", "", MessageCode::Blank},
     };
     ASSERT_EQ(episode.errors.size(), std::size(expected));
     for (std::size_t i = 0; i < std::size(expected); ++i) {
@@ -189,8 +181,13 @@ TEST(APCProcessor, EpisodeChecksBeforeValidation) {
         {"blank Id", [](Episode& e) { e.items["Id"] = ""; }, "Id", "", {"A01"}},
         {"no diagnoses", [](Episode& e) { e.arrayItems.erase("Diagnosis"); }, "Diagnosis", "0", {}},
         {"empty diagnoses", [](Episode& e) { e.arrayItems["Diagnosis"] = {}; }, "Diagnosis", "0", {}},
-        {"blank primary: nothing upper-cased", [](Episode& e) { e.arrayItems["Diagnosis"] = {"", "a01"}; },
-         "Diagnosis", "0", {"", "a01"}},
+        {"blank primary: nothing upper-cased",
+         [](Episode& e) {
+             e.arrayItems["Diagnosis"] = {"", "a01"};
+         },
+         "Diagnosis",
+         "0",
+         {"", "a01"}},
     };
     APCData data;
     data.Validation("ICD", {"a01"});

@@ -50,8 +50,8 @@ TEST_F(APCRequestTest, OneEpisodeSpell) {
 }
 
 TEST_F(APCRequestTest, SpellOfTwoEpisodes) {
-    EXPECT_EQ(Call(R"({"Group":"APC","Spell":{"Id":"S1","Episodes":[)" + Episode("1", R"("Diagnosis":["A01"])") +
-                   "," + Episode("2", R"("Diagnosis":["B01"],"Procedure":["P50"])") + "]}}"),
+    EXPECT_EQ(Call(R"({"Group":"APC","Spell":{"Id":"S1","Episodes":[)" + Episode("1", R"("Diagnosis":["A01"])") + "," +
+                   Episode("2", R"("Diagnosis":["B01"],"Procedure":["P50"])") + "]}}"),
               R"({"Success":true,"Id":"S1","HRG":"PP50P","GroupingMethodFlag":"P","DGVP":"P50","PDiag":"B01",)"
               R"("EpiCount":"2","EpiDur":"6","CRITICALCAREDAYS":"0","PBC":"PBC02U1","UnbundledHRG":[],)"
               R"("SpellSSC":[],"Episodes":[{"Id":"1","Success":true,"HRG":"AA01A","GroupingMethodFlag":"D",)"

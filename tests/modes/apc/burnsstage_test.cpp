@@ -19,8 +19,8 @@ protected:
 
     // One burns outcome that always holds.
     bool Apply(const std::string& output, const std::string& errorCode) {
-        data_.Groups("Core7", "Default", "0") = {
-            GateGroup{data_.Always(), {RuleOutcome{output, errorCode, data_.Always()}}}};
+        data_.Groups("Core7", "Default",
+                     "0") = {GateGroup{data_.Always(), {RuleOutcome{output, errorCode, data_.Always()}}}};
         EXPECT_TRUE(stage_.Prepare(data_.approachSite, data_.data));
         record_ = ItemRecord();
         record_.Item("SEX") = "1";

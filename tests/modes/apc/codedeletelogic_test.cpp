@@ -25,8 +25,7 @@ protected:
         ASSERT_TRUE(logic_.Prepare(data_.data));
     }
 
-    std::string Mark(const RuleCondition& condition, std::size_t trigger, const TextList& procedures,
-                     bool keepChain) {
+    std::string Mark(const RuleCondition& condition, std::size_t trigger, const TextList& procedures, bool keepChain) {
         const RuleDef* rule = data_.Rule("Marking", {condition});
         MarkSet marks;
         logic_.MarkByRule(trigger, rule, procedures, marks, keepChain);
@@ -50,17 +49,21 @@ TEST_F(CodeDeleteLogicTest, ListedCodesInTheWindowAndTheirChains) {
     const Case cases[] = {
         {"window 2 to 3 only", 2, 3, false, {"L", "L", "L", "L"}, "0110"},
         {"without chain every listed code", 1, 99, false, {"L", "X", "L", "AP2", "L"}, "10101"},
-        {"chain carries the approach and site codes, then stops", 1, 99, true,
-         {"X", "L", "AP2", "AP1", "L", "AP2"}, "011100"},
+        {"chain carries the approach and site codes, then stops",
+         1,
+         99,
+         true,
+         {"X", "L", "AP2", "AP1", "L", "AP2"},
+         "011100"},
         {"a listed approach code starts no chain", 1, 99, true, {"AP1", "X", "L", "X"}, "1010"},
         {"a chain runs past the window", 1, 1, true, {"L", "AP2", "ST1", "L"}, "1110"},
         {"an empty element ends a chain", 1, 99, true, {"L", "", "AP2"}, "100"},
         {"nothing before the window", 3, 99, false, {"L", "L", "X"}, "000"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Mark(Condition(RuleKind::DataItemInList, "Procedure", listed_, c.from, c.to), 0, c.procedures,
-                       c.keepChain),
-                  c.marked)
+        EXPECT_EQ(
+            Mark(Condition(RuleKind::DataItemInList, "Procedure", listed_, c.from, c.to), 0, c.procedures, c.keepChain),
+            c.marked)
             << c.name;
 }
 
@@ -103,13 +106,20 @@ TEST_F(CodeDeleteLogicTest, TriggerRelativeKinds) {
     };
     const CodeList* site = data_.data.FindList("Site");
     const Case cases[] = {
-        {"rel passes over unlisted approach codes", RuleKind::RelDataItemInList, 0, false, {"T", "AP1", "ST1", "ST1"},
+        {"rel passes over unlisted approach codes",
+         RuleKind::RelDataItemInList,
+         0,
+         false,
+         {"T", "AP1", "ST1", "ST1"},
          "0010"},
-        {"rel stops at another code even when listed", RuleKind::RelDataItemInList, 0, false, {"T", "X", "ST1"},
-         "000"},
+        {"rel stops at another code even when listed", RuleKind::RelDataItemInList, 0, false, {"T", "X", "ST1"}, "000"},
         {"rel stops at an empty element", RuleKind::RelDataItemInList, 0, false, {"T", "", "ST1"}, "000"},
-        {"rel with chain takes the next approach code", RuleKind::RelDataItemInList, 1, true,
-         {"X", "T", "AP1", "ST1"}, "0010"},
+        {"rel with chain takes the next approach code",
+         RuleKind::RelDataItemInList,
+         1,
+         true,
+         {"X", "T", "AP1", "ST1"},
+         "0010"},
         {"rel at the last element", RuleKind::RelDataItemInList, 1, true, {"X", "T"}, "00"},
         {"next listed", RuleKind::NextDataItemInList, 0, false, {"T", "ST1", "ST1"}, "010"},
         {"next unlisted", RuleKind::NextDataItemInList, 0, false, {"T", "AP1"}, "00"},
@@ -139,7 +149,7 @@ TEST_F(CodeDeleteLogicTest, MarksOnlyProcedureConditionsThatHaveAList) {
 
 TEST_F(CodeDeleteLogicTest, MarksOfSeveralConditionsAddUp) {
     const RuleDef* rule = data_.Rule("Two", {Condition(RuleKind::DataItemInList, "Procedure", listed_, 1, 1),
-                                              Condition(RuleKind::NextDataItemInList, "Procedure", listed_)});
+                                             Condition(RuleKind::NextDataItemInList, "Procedure", listed_)});
     MarkSet marks(4);
     marks.set(3);
     logic_.MarkByRule(1, rule, {"L", "T", "L", "X"}, marks, false);
@@ -148,8 +158,8 @@ TEST_F(CodeDeleteLogicTest, MarksOfSeveralConditionsAddUp) {
 
 TEST_F(CodeDeleteLogicTest, DeleteCoveredBlanksTheTriggerAndTheCodesAfterIt) {
     const RuleDef* noProcedure = data_.Rule("NoProcedure", {Condition(RuleKind::True, "SEX", nullptr)});
-    const RuleDef* coversB = data_.Rule("CoversB", {Condition(RuleKind::DataItemInList, "Procedure",
-                                                              &data_.List("B", {{"B", 1}}))});
+    const RuleDef* coversB =
+        data_.Rule("CoversB", {Condition(RuleKind::DataItemInList, "Procedure", &data_.List("B", {{"B", 1}}))});
     GateGroup group{noProcedure, {RuleOutcome{"HRG", "", noProcedure}}};
     GateGroup coveringGroup{coversB, {RuleOutcome{"HRG", "", noProcedure}}};
     struct Case {
@@ -160,12 +170,21 @@ TEST_F(CodeDeleteLogicTest, DeleteCoveredBlanksTheTriggerAndTheCodesAfterIt) {
         TextList expected;
     };
     const Case cases[] = {
-        {"approach codes after the trigger, empty ones passed over", 0, &group, {"T", "AP1", "", "X"},
+        {"approach codes after the trigger, empty ones passed over",
+         0,
+         &group,
+         {"T", "AP1", "", "X"},
          {"", "", "", "X"}},
-        {"an approach code after an empty element", 1, &group, {"X", "T", "", "ST1", "Y", "AP1"},
+        {"an approach code after an empty element",
+         1,
+         &group,
+         {"X", "T", "", "ST1", "Y", "AP1"},
          {"X", "", "", "", "Y", "AP1"}},
         {"the last element", 2, &group, {"X", "AP1", "T"}, {"X", "AP1", ""}},
-        {"the gate rule covers a later code and its chain", 0, &coveringGroup, {"T", "X", "B", "ST1", "C"},
+        {"the gate rule covers a later code and its chain",
+         0,
+         &coveringGroup,
+         {"T", "X", "B", "ST1", "C"},
          {"", "X", "", "", "C"}},
         {"a trigger beyond the array", 7, &group, {"T", "AP1"}, {"T", "AP1"}},
     };

@@ -3,11 +3,11 @@
 #include <optional>
 #include <string>
 
+#include "itemview.h"
 #include "modes/apc/bpstage.h"
 #include "modes/apc/derivediagnosiscc.h"
 #include "modes/apc/derivepatientsummary.h"
 #include "modes/apc/pbcstage.h"
-#include "itemview.h"
 #include "stagedata.h"
 
 namespace quorvane {
@@ -25,7 +25,8 @@ TEST(DeriveDiagnosisCC, LeavesOutTheLaterCodesOfThePrimaryCategory) {
         TextList listed;
     };
     const Case cases[] = {
-        {"category codes with 9, repeats and other categories", {"K501", "K509", "K502", "K501", "B20", "B209"},
+        {"category codes with 9, repeats and other categories",
+         {"K501", "K509", "K502", "K501", "B20", "B209"},
          {"K501", "K502", "B20", "B209"}},
         {"a three-character primary", {"K50", "K509", "K502", "K50"}, {"K50", "K502", "K50"}},
         {"a primary of two characters compares nothing", {"K5", "K509", "K5"}, {"K5", "K509", "K5"}},
@@ -57,20 +58,13 @@ TEST(DerivePatientSummary, AgeBandAndAdmissionType) {
     };
     const Text none;
     const Case cases[] = {
-        {"18", "1", "11", "Child", "ELE", ""},
-        {"19", "2", "11", "Adult", "DAY", ""},
-        {" +19 years", "3", "13", "Adult", "REG", ""},
-        {"-4", "4", "1", "Child", "REG", ""},
-        {"abc", "1", "21", "", "NON", "EMR"},
-        {"2147483648", "1", "31", "", "NON", ""},
-        {"-2147483648", "2", "21", "Child", "NON", ""},
-        {"40", "5", "12", "Adult", none, ""},
-        {"40", "10", "11", "Adult", none, ""},
-        {"", "1", "11", none, "ELE", ""},
-        {none, "1", "2", none, "NON", "EMR"},
-        {"40", "1", "", "Adult", none, none},
-        {"40", "1", none, "Adult", none, none},
-        {"40", "", "11", "Adult", none, none},
+        {"18", "1", "11", "Child", "ELE", ""},          {"19", "2", "11", "Adult", "DAY", ""},
+        {" +19 years", "3", "13", "Adult", "REG", ""},  {"-4", "4", "1", "Child", "REG", ""},
+        {"abc", "1", "21", "", "NON", "EMR"},           {"2147483648", "1", "31", "", "NON", ""},
+        {"-2147483648", "2", "21", "Child", "NON", ""}, {"40", "5", "12", "Adult", none, ""},
+        {"40", "10", "11", "Adult", none, ""},          {"", "1", "11", none, "ELE", ""},
+        {none, "1", "2", none, "NON", "EMR"},           {"40", "1", "", "Adult", none, none},
+        {"40", "1", none, "Adult", none, none},         {"40", "", "11", "Adult", none, none},
         {"40", none, "11", "Adult", none, none},
     };
     for (const Case& c : cases) {
@@ -79,8 +73,8 @@ TEST(DerivePatientSummary, AgeBandAndAdmissionType) {
         if (c.classification) record.items["PSSCLASSPAT"] = *c.classification;
         if (c.method) record.items["ADMIMETH"] = *c.method;
         DerivePatientSummary(record);
-        const std::string label = c.age.value_or("-") + "/" + c.classification.value_or("-") + "/" +
-                                  c.method.value_or("-");
+        const std::string label =
+            c.age.value_or("-") + "/" + c.classification.value_or("-") + "/" + c.method.value_or("-");
         EXPECT_EQ(ItemOf(record, "AgeType"), c.ageType) << label;
         EXPECT_EQ(ItemOf(record, "AdmiType"), c.admissionType) << label;
         EXPECT_EQ(ItemOf(record, "AdmiTypeNE"), c.emergency) << label;

@@ -34,8 +34,7 @@ TEST_F(DiagnosisCheckTest, WithoutDiagnosisNothingIsWritten) {
 TEST_F(DiagnosisCheckTest, APrimaryDiagnosisWithoutARowOnlySetsTheTrigger) {
     data_.AddOutcome("Core1", "ICD", "S", "AA01A", "", data_.Always());
     EXPECT_TRUE(Check({"P", "S"}));
-    EXPECT_EQ(record_.items, (ItemMap{{"GateTriggerField", "Diagnosis"},
-                                                                              {"GateTriggerPos", "0"}}));
+    EXPECT_EQ(record_.items, (ItemMap{{"GateTriggerField", "Diagnosis"}, {"GateTriggerPos", "0"}}));
 }
 
 TEST_F(DiagnosisCheckTest, OutcomesAndTheErrorsTheirCodesRaise) {
@@ -46,10 +45,10 @@ TEST_F(DiagnosisCheckTest, OutcomesAndTheErrorsTheirCodesRaise) {
         MessageCode expected;
     };
     const Case cases[] = {
-        {"UZ01Z", "UZ01", "UZ01", MessageCode::UZ01}, {"UZ01Z", "UZ02", "UZ02", MessageCode::UZ02},
-        {"UZ01Z", "UZ03", "UZ03", MessageCode::UZ03}, {"UZ01Z", "UZ04", "UZ04", MessageCode::UZ04},
-        {"UZ01Z", "UZ15", "UZ15", MessageCode::UZ15}, {"UZ01Z", "UZ13", "UZ13", MessageCode::None},
-        {"U", "UZ01Z", "UZ01Z", MessageCode::None},   {"UZ01Z", "", "", MessageCode::None},
+        {"UZ01Z", "UZ01", "UZ01", MessageCode::UZ01},  {"UZ01Z", "UZ02", "UZ02", MessageCode::UZ02},
+        {"UZ01Z", "UZ03", "UZ03", MessageCode::UZ03},  {"UZ01Z", "UZ04", "UZ04", MessageCode::UZ04},
+        {"UZ01Z", "UZ15", "UZ15", MessageCode::UZ15},  {"UZ01Z", "UZ13", "UZ13", MessageCode::None},
+        {"U", "UZ01Z", "UZ01Z", MessageCode::None},    {"UZ01Z", "", "", MessageCode::None},
         {"AA01A", "UZ01", nullptr, MessageCode::None}, {"", "UZ02", nullptr, MessageCode::None},
         {"uz01z", "UZ01", nullptr, MessageCode::None},
     };

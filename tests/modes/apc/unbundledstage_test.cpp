@@ -59,8 +59,12 @@ TEST_F(UnbundledStageTest, EntriesBlanksAndResult) {
         {"the approach code after a match goes too", {"R1", "AP1", "X"}, "100", {"RA01Z"}, {"", "", "X"}, true},
         {"a first-family match hides the second families", {"C1"}, "100", {"SB01Z"}, {""}, true},
         {"a family that knows the code but does not match gives way", {"S1"}, "100", {"RA02Z"}, {""}, true},
-        {"the specialty comes after the first procedure's first families", {"X", "C1"}, "192",
-         {"XD01Z", "SB01Z"}, {"X", ""}, true},
+        {"the specialty comes after the first procedure's first families",
+         {"X", "C1"},
+         "192",
+         {"XD01Z", "SB01Z"},
+         {"X", ""},
+         true},
         {"the specialty alone when there are no procedures", {}, "192", {"XD01Z"}, {}, true},
         {"the specialty alone when every procedure is blank", {"", ""}, "192", {"XD01Z"}, {"", ""}, true},
         {"an error HRG from the specialty", {"X"}, "999", {"UZ01Z"}, {"X"}, false},
@@ -173,7 +177,7 @@ TEST_F(SpcStageTest, SpecialtyThenFallback) {
         TextList entries;
     };
     const Case cases[] = {
-        {"315", "5", {"SD01A*5"}},  {"315", "0", {"SD01A*1"}}, {"316", "5", {}},
+        {"315", "5", {"SD01A*5"}},          {"315", "0", {"SD01A*1"}}, {"316", "5", {}},
         {"100", std::nullopt, {"SD02A*1"}}, {"317", "", {"SD02A*1"}},
     };
     SpcStage stage;

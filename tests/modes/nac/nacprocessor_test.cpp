@@ -12,7 +12,7 @@ namespace {
 
 using namespace testdata;
 
-constexpr const char* kFamilies[] = {"Uassess", "UChem1", "UChem2", "UDrugs", "URad",
+constexpr const char* kFamilies[] = {"Uassess",  "UChem1",   "UChem2", "UDrugs", "URad",
                                      "URadiot1", "URadiot2", "Urehab", "URenal"};
 
 // Every table the mode needs, each holding a few rows.
@@ -22,11 +22,12 @@ void FillNACData(ReferenceData& data) {
     AllowValues(data, "MAINSPEF", {"300", "301", "302"});
     AllowValues(data, "TRETSPEF", {"100", "315"});
     AllowValues(data, "FIRSTATT", {"1", "2", "3", "4", "5"});
-    AllowValues(data, "OPCS", {"A01", "B01", "C01", "C02", "D01", "R01", "U01", "U02", "X6", "X62", "X621",
-                               "X622", "X623", "X625", "X628", "X629", "X6221", "X6299", "Y531"});
+    AllowValues(data, "OPCS",
+                {"A01", "B01", "C01", "C02", "D01", "R01", "U01", "U02", "X6", "X62", "X621", "X622", "X623", "X625",
+                 "X628", "X629", "X6221", "X6299", "Y531"});
     AddApproachSite(data);
-    AddCodes(data, "ProcHier", {{"A01", 5}, {"B01", 4}, {"X6", 9}, {"X62", 2}, {"X621", 3}, {"X625", 3},
-                                {"X629", -1}, {"X6299", 7}});
+    AddCodes(data, "ProcHier",
+             {{"A01", 5}, {"B01", 4}, {"X6", 9}, {"X62", 2}, {"X621", 3}, {"X625", 3}, {"X629", -1}, {"X6299", 7}});
     for (const char* family : kFamilies) data.triggers[family]["OPCS"];
     AddRow(data, "UChem1", "OPCS", "D01", "SB01Z");
     AddRow(data, "URad", "OPCS", "D01", "RD01A");
@@ -295,8 +296,8 @@ TEST(NACProcessor, NeverPreparedAnswersWithThePluginError) {
 }
 
 TEST(NACProcessor, AfterAPartialPrepareEveryAttendanceIsUngroupable) {
-    const char* const needs[] = {"Approach", "Site", "Uassess", "URenal", "USPC2", "Core1", "ProcHier",
-                                 "Core5", "Core6"};
+    const char* const needs[] = {"Approach", "Site",     "Uassess", "URenal", "USPC2",
+                                 "Core1",    "ProcHier", "Core5",   "Core6"};
     for (const char* missing : needs) {
         ReferenceData data;
         FillNACData(data);

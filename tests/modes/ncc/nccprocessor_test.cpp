@@ -24,9 +24,9 @@ ReferenceData MakeNCCData() {
         data.validationLists["Age_days"].values.insert(std::to_string(n));
         data.validationLists["GestLen"].values.insert(std::to_string(n));
     }
-    test::AddCodeList(data, "NCCHier",
-                      {{"01", 9}, {"09", 8}, {"02", 5}, {"06", 5}, {"03", 4}, {"07", 3}, {"99", 1}, {"04", 0},
-                       {"05", -1}});
+    test::AddCodeList(
+        data, "NCCHier",
+        {{"01", 9}, {"09", 8}, {"02", 5}, {"06", 5}, {"03", 4}, {"07", 3}, {"99", 1}, {"04", 0}, {"05", -1}});
     test::AddTrigger(data, "NCC1", "CCAC", "01", "XA01Z");
     test::AddTrigger(data, "NCC1", "CCAC", "09", "XA02Z");
     test::AddTrigger(data, "NCC1", "CCAC", "02", "XA03Z");
@@ -38,8 +38,12 @@ ReferenceData MakeNCCData() {
 }
 
 Episode Day(TextList codes, std::initializer_list<std::pair<const char*, const char*>> changes = {}) {
-    return test::WithItems(test::MakeEpisode({{"CCDate", "20240301"}, {"DISDATE", "20240310"}, {"NCC_CCUF", "01"},
-                                              {"Age_days", "10"}, {"DISMETH", "1"}, {"GestLen", "40"},
+    return test::WithItems(test::MakeEpisode({{"CCDate", "20240301"},
+                                              {"DISDATE", "20240310"},
+                                              {"NCC_CCUF", "01"},
+                                              {"Age_days", "10"},
+                                              {"DISMETH", "1"},
+                                              {"GestLen", "40"},
                                               {"PerWt", "3.1"}},
                                              {{"CCAC", std::move(codes)}}),
                            changes);
@@ -49,15 +53,13 @@ using NCCProcessorTest = test::PreparedModeTest<NCCProcessor, MakeNCCData>;
 
 TEST(NCCProcessorPrepare, FailsWithoutEachTableItNeeds) {
     test::ExpectPrepareNeedsEach<NCCProcessor>(
-        MakeNCCData,
-        {test::MissingList("NCCHier"), test::MissingTrigger("NCC1"), test::MissingTrigger("NCC1", "CCAC")},
+        MakeNCCData, {test::MissingList("NCCHier"), test::MissingTrigger("NCC1"), test::MissingTrigger("NCC1", "CCAC")},
         Day({"02"}));
 }
 
 TEST(NCCProcessorPrepare, FillsTheFieldListsOnceAcrossRepeatedPrepares) {
     test::ExpectFieldListsAfterTwoPrepares<NCCProcessor>(
-        MakeNCCData(),
-        {"PROCODET", "CCDate", "DISDATE", "NCC_CCUF", "Age_days", "DISMETH", "GestLen", "PerWt", "CCAC"},
+        MakeNCCData(), {"PROCODET", "CCDate", "DISDATE", "NCC_CCUF", "Age_days", "DISMETH", "GestLen", "PerWt", "CCAC"},
         {"HRG"});
 }
 
@@ -108,15 +110,19 @@ TEST_F(NCCProcessorTest, GroupsADayFromItsDominantActivityCode) {
     withoutCodes.arrayItems.erase("CCAC");
     const Case cases[] = {
         {"single code", Day({"02"}), "02", "0", "XA03Z", "<absent>", {}},
-        {"earlier code wins a tie", Day({"07", "06", "02"}), "06", "1", "UZ01Z", "<absent>",
+        {"earlier code wins a tie",
+         Day({"07", "06", "02"}),
+         "06",
+         "1",
+         "UZ01Z",
+         "<absent>",
          {"CCAC|06|1|UZ21 - CCAC Inappropriate for NCC"}},
         {"added code can dominate", Day({"02"}, {{"GestLen", "30"}}), "09", "1", "XA02Z", "<absent>", {}},
         {"value 0 can win", Day({"04", "05"}), "04", "0", "XA07Z", "UZ99", {}},
         {"negative value never wins", Day({"05"}), "<absent>", "<absent>", "<absent>", "<absent>", {}},
         {"no entry for the code", Day({"05", "07"}), "07", "1", "<absent>", "<absent>", {}},
         {"absent codes get 99", withoutCodes, "99", "0", "XA05Z", "<absent>", {}},
-        {"UZ11", Day({"07", "03"}), "03", "1", "UZ01Z", "<absent>",
-         {"CCAC|03|1|UZ11 - Neonatal Critical Care Error"}},
+        {"UZ11", Day({"07", "03"}), "03", "1", "UZ01Z", "<absent>", {"CCAC|03|1|UZ11 - Neonatal Critical Care Error"}},
     };
     for (const Case& c : cases) {
         const Episode& day = Group({c.day}).episodes[0];

@@ -20,11 +20,25 @@ ReferenceData MakePCCData() {
     test::AddValidationList(data, "ICD", {"A01"});
     test::AddValidationList(data, "OPCS", {"X01"});
     test::AddCodeList(data, "PCCHier",
-                      {{"13", 6}, {"52", 5}, {"53", 5}, {"57", 4}, {"58", 4}, {"02", 3}, {"03", 3}, {"04", 3},
-                       {"05", 3}, {"99", 1}, {"01", 0}});
+                      {{"13", 6},
+                       {"52", 5},
+                       {"53", 5},
+                       {"57", 4},
+                       {"58", 4},
+                       {"02", 3},
+                       {"03", 3},
+                       {"04", 3},
+                       {"05", 3},
+                       {"99", 1},
+                       {"01", 0}});
     const CodeList* none = test::AddCodeList(data, "None", {});
-    for (const auto& [code, hrg] : {std::pair{"13", "XB01Z"}, {"52", "XB06Z"}, {"53", "XB06Z"}, {"57", "XB05Z"},
-                                    {"58", "XB04Z"}, {"02", "XB07Z"}, {"99", "XB09Z"}})
+    for (const auto& [code, hrg] : {std::pair{"13", "XB01Z"},
+                                    {"52", "XB06Z"},
+                                    {"53", "XB06Z"},
+                                    {"57", "XB05Z"},
+                                    {"58", "XB04Z"},
+                                    {"02", "XB07Z"},
+                                    {"99", "XB09Z"}})
         test::AddTrigger(data, "PCC1", "CCAC", code, hrg);
     test::AddTrigger(data, "PCC1", "CCAC", "03", "XB03Z", "", test::InListRule(data, "Never", "CCAC", none));
     test::AddTrigger(data, "PCC1", "CCAC", "04", "UZ01Z", "UZ02");
@@ -34,9 +48,9 @@ ReferenceData MakePCCData() {
 }
 
 Episode Day(TextList codes, std::initializer_list<std::pair<const char*, const char*>> changes = {}) {
-    return test::WithItems(test::MakeEpisode(
-        {{"PCC_CCUF", "01"}, {"DISMETH", "1"}, {"CCDate", "20240301"}, {"DISDATE", "20240310"}},
-        {{"CCAC", std::move(codes)}}),
+    return test::WithItems(
+        test::MakeEpisode({{"PCC_CCUF", "01"}, {"DISMETH", "1"}, {"CCDate", "20240301"}, {"DISDATE", "20240310"}},
+                          {{"CCAC", std::move(codes)}}),
         changes);
 }
 
@@ -52,8 +66,7 @@ TEST(PCCProcessorPrepare, FailsWithoutEachTableItNeeds) {
 
 TEST(PCCProcessorPrepare, FillsTheFieldListsOnceAcrossRepeatedPrepares) {
     test::ExpectFieldListsAfterTwoPrepares<PCCProcessor>(
-        MakePCCData(),
-        {"PROCODET", "CCDate", "DISDATE", "DISMETH", "PCC_CCUF", "CCAC", "Procedure", "Diagnosis"},
+        MakePCCData(), {"PROCODET", "CCDate", "DISDATE", "DISMETH", "PCC_CCUF", "CCAC", "Procedure", "Diagnosis"},
         {"HRG"});
 }
 
@@ -82,7 +95,13 @@ TEST_F(PCCProcessorTest, GroupsADayFromItsDominantActivityCode) {
         {"blank codes get 99", Day({"", ""}), {"", "", "99"}, "99", "2", "XB09Z", "<absent>", {}},
         {"UZ error code is kept aside", Day({"04"}), {"04"}, "04", "0", "UZ01Z", "UZ02", {}},
         {"other error codes are not", Day({"05"}), {"05"}, "05", "0", "XB08Z", "<absent>", {}},
-        {"invalid code", Day({"02", "zz"}), {"02", "zz"}, "<absent>", "<absent>", "UZ01Z", "<absent>",
+        {"invalid code",
+         Day({"02", "zz"}),
+         {"02", "zz"},
+         "<absent>",
+         "<absent>",
+         "UZ01Z",
+         "<absent>",
          {"CCAC|zz|1|is invalid"}},
     };
     for (const Case& c : cases) {
@@ -213,7 +232,10 @@ TEST_F(PCCProcessorTest, DischargeMethod4OnAnotherDayBecomes9) {
         const char* methodAfter;
     };
     const Case cases[] = {
-        {"4", "20240301", "4"}, {"4", "20240302", "9"}, {"4", "20240301 ", "9"}, {"1", "20240302", "1"},
+        {"4", "20240301", "4"},
+        {"4", "20240302", "9"},
+        {"4", "20240301 ", "9"},
+        {"1", "20240302", "1"},
     };
     for (const Case& c : cases) {
         const Episode& day = Group({Day({"02"}, {{"DISMETH", c.method}, {"DISDATE", c.dischargeDate}})}).episodes[0];
