@@ -4,7 +4,7 @@
 
 #include <initializer_list>
 
-#include "model/viewhash.h"
+#include "base/viewhash.h"
 
 namespace quorvane {
 namespace {

@@ -7,8 +7,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "model/namehash.h"
-#include "model/shortbytes.h"
+#include "base/itemname.h"
+#include "base/namehash.h"
+#include "base/shortbytes.h"
 
 namespace quorvane {
 
@@ -47,15 +48,6 @@ inline constexpr uint16_t kCatalogueSingleSlotEnd = 0 QUORVANE_CATALOGUE_SINGLE_
 inline constexpr uint16_t kSingleSlotEnd = kCatalogueSingleSlotEnd + (0 QUORVANE_WORKING_ITEMS(QUORVANE_COUNT));
 inline constexpr uint16_t kKnownSlotEnd = kSingleSlotEnd + (0 QUORVANE_ARRAY_ITEMS(QUORVANE_COUNT));
 #undef QUORVANE_COUNT
-inline constexpr uint16_t kNoSlot = 0xFFFF;
-
-// `hash` is NameHash(text) for a name without a slot; a named constant's is left 0 and is not read.
-struct ItemName {
-    std::string_view text;
-    uint32_t hash = 0;
-    uint16_t slot = kNoSlot;
-};
-
 namespace item {
 #define QUORVANE_NAME(name) inline constexpr ItemName name{#name, 0, kSlot_##name};
 QUORVANE_SINGLE_ITEMS(QUORVANE_NAME)
@@ -107,6 +99,15 @@ private:
 // `text` with its hash and, when it is one of the names above, its slot and that slot's text (which
 // lives for the whole process).
 inline ItemName ResolveItemName(std::string_view text) { return SlotIndex::Get().Resolve(text); }
+
+// The slots [Begin, End) of the names above, kept in place by a record's store (see namedvalues.h).
+template <uint16_t Begin, uint16_t End>
+struct KnownSlots {
+    static constexpr uint16_t kBegin = Begin;
+    static constexpr uint16_t kEnd = End;
+    static ItemName Resolve(std::string_view text) { return ResolveItemName(text); }
+    static std::string_view Text(uint16_t slot) { return kSlotNames[slot]; }
+};
 
 // A name resolved ahead, for a holder that keeps the name's text itself, in a string that may move:
 // the ItemName is made again from that text where it is used.

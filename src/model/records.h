@@ -8,8 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/namedvalues.h"
+#include "model/itemnames.h"
 #include "model/messages.h"
-#include "model/namedvalues.h"
 
 namespace quorvane {
 
@@ -18,8 +19,8 @@ namespace quorvane {
 using TextList = std::pmr::vector<std::string>;
 
 // A record holds a few dozen single items and up to some eight arrays (an APC episode by the end of its grouping).
-using ItemMap = NamedValues<std::string, 5, 0, kSingleSlotEnd>;
-using ArrayMap = NamedValues<TextList, 3, kSingleSlotEnd, kKnownSlotEnd>;
+using ItemMap = NamedValues<std::string, 5, KnownSlots<0, kSingleSlotEnd>>;
+using ArrayMap = NamedValues<TextList, 3, KnownSlots<kSingleSlotEnd, kKnownSlotEnd>>;
 
 // Each accessor takes a name as text or resolved ahead (see itemnames.h); the constants of
 // itemnames.h are the quick way.

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "plugin/imodeprocessor.h"
+#include "modes/common/imodeprocessor.h"
 
 namespace quorvane {
 

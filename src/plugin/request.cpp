@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "base/requestmemory.h"
 #include "model/messages.h"
-#include "model/requestmemory.h"
 #include "plugin/requestreader.h"
 #include "plugin/requesttext.h"
 #include "plugin/responsesink.h"

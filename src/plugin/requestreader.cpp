@@ -13,7 +13,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "model/shortbytes.h"
+#include "base/shortbytes.h"
 
 namespace quorvane {
 namespace {

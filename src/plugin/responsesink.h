@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "model/shortbytes.h"
+#include "base/shortbytes.h"
 
 namespace quorvane {
 

@@ -2,7 +2,7 @@
 // Writes the grouping response of one spell.
 
 #include "model/records.h"
-#include "plugin/imodeprocessor.h"
+#include "modes/common/imodeprocessor.h"
 #include "plugin/requestreader.h"
 #include "plugin/responsesink.h"
 

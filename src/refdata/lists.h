@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "refdata/texttable.h"
+#include "base/texttable.h"
 
 namespace quorvane {
 

@@ -2,8 +2,8 @@
 
 #include <iterator>
 
+#include "base/textlookup.h"
 #include "refdata/loaders.h"
-#include "refdata/textlookup.h"
 
 namespace quorvane {
 

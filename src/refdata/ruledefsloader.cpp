@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "model/numbers.h"
+#include "base/numbers.h"
 #include "refdata/loaders.h"
 #include "refdata/rowreader.h"
 

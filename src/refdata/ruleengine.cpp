@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "model/numbers.h"
+#include "base/numbers.h"
 
 namespace quorvane {
 namespace {

@@ -130,7 +130,7 @@ struct Counted {
 // Values with a slot and without one, through erase and refill, copy, move within a memory and
 // across memories, and clear: each is built and destroyed once.
 TEST(NamedValues, BuildsAndDestroysEachValueOnce) {
-    using Store = NamedValues<Counted, 2, 0, kSingleSlotEnd>;
+    using Store = NamedValues<Counted, 2, KnownSlots<0, kSingleSlotEnd>>;
     std::pmr::monotonic_buffer_resource arena;
     {
         Store a(&arena);

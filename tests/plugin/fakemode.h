@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "plugin/imodeprocessor.h"
+#include "modes/common/imodeprocessor.h"
 
 namespace quorvane::testing {
 

@@ -12,9 +12,9 @@
 
 #include <tsl/hopscotch_map.h>
 
+#include "base/texttable.h"
 #include "quorvane/inputreader.h"
 #include "quorvane/responsescanner.h"
-#include "refdata/texttable.h"
 
 namespace quorvane::host {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "model/numbers.h"
-#include "modes/caredates.h"
+#include "base/numbers.h"
+#include "modes/common/caredates.h"
 
 namespace quorvane {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Adult critical care: one HRG and a day count per critical care period.
 
-#include "modes/criticalcareprocessor.h"
+#include "modes/common/criticalcareprocessor.h"
 
 namespace quorvane {
 

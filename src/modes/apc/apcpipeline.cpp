@@ -2,8 +2,8 @@
 #include <string>
 #include <string_view>
 
-#include "model/numbers.h"
-#include "model/uppercase.h"
+#include "base/numbers.h"
+#include "base/uppercase.h"
 #include "modes/apc/apcprocessor.h"
 #include "modes/apc/derivediagnosiscc.h"
 #include "modes/apc/derivepatientsummary.h"

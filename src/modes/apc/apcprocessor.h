@@ -5,21 +5,21 @@
 #include <cstdint>
 #include <memory>
 
-#include "model/episodevalidator.h"
-#include "model/spellvalidator.h"
 #include "modes/apc/bpstage.h"
 #include "modes/apc/burnsstage.h"
-#include "modes/apc/codedeletelogic.h"
-#include "modes/apc/combinationstep.h"
 #include "modes/apc/diagnosischeck.h"
 #include "modes/apc/globalexceptionstage.h"
 #include "modes/apc/pbcstage.h"
-#include "modes/apc/procedurecheck.h"
 #include "modes/apc/spcstage.h"
 #include "modes/apc/spellgroupingstage.h"
 #include "modes/apc/traumastage.h"
 #include "modes/apc/unbundledstage.h"
-#include "plugin/imodeprocessor.h"
+#include "modes/common/codedeletelogic.h"
+#include "modes/common/combinationstep.h"
+#include "modes/common/episodevalidator.h"
+#include "modes/common/imodeprocessor.h"
+#include "modes/common/procedurecheck.h"
+#include "modes/common/spellvalidator.h"
 #include "refdata/ruleengine.h"
 
 namespace quorvane {

@@ -1,6 +1,6 @@
 #include "modes/apc/bpstage.h"
 
-#include "modes/apc/stagesupport.h"
+#include "modes/common/stagesupport.h"
 
 namespace quorvane {
 

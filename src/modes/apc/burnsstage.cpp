@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "modes/apc/stagesupport.h"
+#include "modes/common/stagesupport.h"
 
 namespace quorvane {
 

@@ -3,7 +3,7 @@
 #include <iterator>
 #include <string_view>
 
-#include "modes/apc/stagesupport.h"
+#include "modes/common/stagesupport.h"
 
 namespace quorvane {
 namespace {

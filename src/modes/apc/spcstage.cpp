@@ -1,7 +1,7 @@
 #include "modes/apc/spcstage.h"
 
-#include "modes/apc/stagesupport.h"
-#include "modes/apc/unbundledsupport.h"
+#include "modes/common/stagesupport.h"
+#include "modes/common/unbundledsupport.h"
 
 namespace quorvane {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/numbers.h"
+#include "base/numbers.h"
 
 namespace quorvane {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "modes/apc/stagesupport.h"
-#include "modes/apc/unbundledsupport.h"
+#include "modes/common/stagesupport.h"
+#include "modes/common/unbundledsupport.h"
 
 namespace quorvane {
 

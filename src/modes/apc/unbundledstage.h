@@ -5,8 +5,8 @@
 #include <cstddef>
 
 #include "model/records.h"
-#include "modes/apc/codedeletelogic.h"
-#include "modes/apc/unbundledfamilies.h"
+#include "modes/common/codedeletelogic.h"
+#include "modes/common/unbundledfamilies.h"
 #include "refdata/ruleengine.h"
 
 namespace quorvane {

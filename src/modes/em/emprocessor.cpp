@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "modes/apc/stagesupport.h"
+#include "modes/common/stagesupport.h"
 
 namespace quorvane {
 namespace {

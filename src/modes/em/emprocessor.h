@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "model/episodevalidator.h"
-#include "plugin/imodeprocessor.h"
+#include "modes/common/episodevalidator.h"
+#include "modes/common/imodeprocessor.h"
 #include "refdata/ruleengine.h"
 
 namespace quorvane {

@@ -4,13 +4,13 @@
 
 #include <memory>
 
-#include "model/episodevalidator.h"
-#include "modes/apc/codedeletelogic.h"
-#include "modes/apc/combinationstep.h"
-#include "modes/apc/procedurecheck.h"
+#include "modes/common/codedeletelogic.h"
+#include "modes/common/combinationstep.h"
+#include "modes/common/episodevalidator.h"
+#include "modes/common/imodeprocessor.h"
+#include "modes/common/procedurecheck.h"
 #include "modes/nac/naccorehrgstage.h"
 #include "modes/nac/nacunbundledstage.h"
-#include "plugin/imodeprocessor.h"
 #include "refdata/ruleengine.h"
 
 namespace quorvane {

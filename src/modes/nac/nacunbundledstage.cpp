@@ -3,8 +3,8 @@
 #include <iterator>
 #include <string_view>
 
-#include "modes/apc/stagesupport.h"
-#include "modes/apc/unbundledsupport.h"
+#include "modes/common/stagesupport.h"
+#include "modes/common/unbundledsupport.h"
 
 namespace quorvane {
 

@@ -3,8 +3,8 @@
 // the treatment specialty. A procedure that yields one is blanked, with the codes its rules cover.
 
 #include "model/records.h"
-#include "modes/apc/codedeletelogic.h"
-#include "modes/apc/unbundledfamilies.h"
+#include "modes/common/codedeletelogic.h"
+#include "modes/common/unbundledfamilies.h"
 #include "refdata/ruleengine.h"
 
 namespace quorvane {

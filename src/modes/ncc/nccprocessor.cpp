@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
-#include "model/numbers.h"
-#include "modes/dailyepisode.h"
+#include "base/numbers.h"
+#include "modes/common/dailyepisode.h"
 #include "modes/ncc/weightband.h"
 
 namespace quorvane {

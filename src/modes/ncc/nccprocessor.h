@@ -2,7 +2,7 @@
 // Neonatal critical care: an HRG per daily episode from the dominant activity code, after the
 // mode has added activity codes of its own.
 
-#include "modes/criticalcareprocessor.h"
+#include "modes/common/criticalcareprocessor.h"
 
 namespace quorvane {
 

@@ -3,8 +3,8 @@
 #include <iterator>
 #include <string_view>
 
-#include "model/uppercase.h"
-#include "modes/apc/stagesupport.h"
+#include "base/uppercase.h"
+#include "modes/common/stagesupport.h"
 
 namespace quorvane {
 

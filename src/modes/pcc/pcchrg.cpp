@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "modes/dailyepisode.h"
+#include "modes/common/dailyepisode.h"
 
 namespace quorvane {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "modes/dailyepisode.h"
+#include "modes/common/dailyepisode.h"
 
 namespace quorvane {
 

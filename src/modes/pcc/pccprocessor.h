@@ -1,7 +1,7 @@
 #pragma once
 // Paediatric critical care: an HRG per daily episode, with rules that run across the spell.
 
-#include "modes/criticalcareprocessor.h"
+#include "modes/common/criticalcareprocessor.h"
 #include "modes/pcc/pcchrg.h"
 
 namespace quorvane {

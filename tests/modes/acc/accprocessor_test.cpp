@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "modes/preparechecks.h"
-#include "modes/referencefixture.h"
+#include "modes/common/preparechecks.h"
+#include "modes/common/referencefixture.h"
 
 namespace quorvane {
 namespace {

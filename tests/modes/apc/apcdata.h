@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "model/records.h"
-#include "stagedata.h"
+#include "modes/common/stagedata.h"
 
 namespace quorvane::testing {
 

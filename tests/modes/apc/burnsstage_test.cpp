@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "stagedata.h"
+#include "modes/common/stagedata.h"
 
 namespace quorvane {
 namespace {

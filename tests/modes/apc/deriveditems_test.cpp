@@ -8,7 +8,7 @@
 #include "modes/apc/derivediagnosiscc.h"
 #include "modes/apc/derivepatientsummary.h"
 #include "modes/apc/pbcstage.h"
-#include "stagedata.h"
+#include "modes/common/stagedata.h"
 
 namespace quorvane {
 namespace {

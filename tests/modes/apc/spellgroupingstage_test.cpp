@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "stagedata.h"
+#include "modes/common/stagedata.h"
 
 namespace quorvane {
 namespace {

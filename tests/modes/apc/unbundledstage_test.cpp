@@ -6,7 +6,7 @@
 #include <string>
 
 #include "modes/apc/spcstage.h"
-#include "stagedata.h"
+#include "modes/common/stagedata.h"
 
 namespace quorvane {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "modes/modetestdata.h"
+#include "modes/common/modetestdata.h"
 
 namespace quorvane {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "modes/preparechecks.h"
-#include "modes/referencefixture.h"
+#include "modes/common/preparechecks.h"
+#include "modes/common/referencefixture.h"
 
 namespace quorvane {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "modes/modetestdata.h"
+#include "modes/common/modetestdata.h"
 
 namespace quorvane {
 namespace {

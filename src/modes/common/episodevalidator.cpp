@@ -1,0 +1,65 @@
+#include "modes/common/episodevalidator.h"
+
+#include <string>
+
+#include "base/textlookup.h"
+
+namespace quorvane {
+
+bool EpisodeValidator::AddField(std::string_view name, std::string_view listName, bool optional,
+                                std::string_view replacement, std::string_view errorField, std::string_view flagItem) {
+    const ValidationList* list = nullptr;
+    if (!listName.empty()) {
+        auto it = FindText(*lists_, listName);
+        if (it == lists_->end()) return false;
+        list = &it->second;
+    }
+    const ItemName resolved = ResolveItemName(name);
+    rules_.push_back(FieldRule{std::string(name), NameKey::Of(resolved), list, optional, KindOf(resolved),
+                               std::string(replacement), std::string(errorField), std::string(flagItem)});
+    return true;
+}
+
+bool EpisodeValidator::Validate(ItemRecord& record) const {
+    const ErrorSection section = GetSection();
+    bool ok = true;
+    for (const FieldRule& rule : rules_) {
+        if (rule.kind == ItemKind::Single) {
+            const std::string& field = rule.errorField.empty() ? rule.name : rule.errorField;
+            std::string* value = record.FindItem(rule.Name());
+            if (value != nullptr && !value->empty()) {
+                if (rule.list == nullptr || rule.list->Contains(*value)) continue;
+                ok = false;
+                record.AddError(MakeError(field, *value, MessageCode::Invalid, section));
+                if (!rule.replacement.empty()) *value = rule.replacement;
+                // An existing flag keeps its value.
+                if (!rule.flagItem.empty()) record.items.emplace(rule.flagItem, "F");
+            } else if (!rule.optional) {
+                ok = false;
+                if (value == nullptr) record.Item(rule.Name());
+                record.AddError(MakeError(field, {}, MessageCode::Blank, section));
+            }
+        } else if (rule.kind == ItemKind::Array) {
+            TextList* values = record.FindArray(rule.Name());
+            if (values == nullptr) {
+                if (rule.optional) continue;
+                ok = false;
+                record.Array(rule.Name());
+                record.AddError(MakeIndexedError(rule.name, {}, 0, MessageCode::Blank, section));
+                continue;
+            }
+            if (rule.list == nullptr) continue;
+            for (size_t i = 0; i < values->size(); ++i) {
+                std::string& element = (*values)[i];
+                if ((rule.optional && element.empty()) || rule.list->Contains(element)) continue;
+                ok = false;
+                record.AddError(
+                    MakeIndexedError(rule.name, element, static_cast<int32_t>(i), MessageCode::Invalid, section));
+                if (!rule.replacement.empty()) element = rule.replacement;
+            }
+        }
+    }
+    return ok;
+}
+
+}  // namespace quorvane

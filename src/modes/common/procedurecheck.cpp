@@ -1,0 +1,44 @@
+#include "modes/common/procedurecheck.h"
+
+#include <string_view>
+
+#include "modes/common/stagesupport.h"
+
+namespace quorvane {
+
+// Compared as views, inline, rather than through the library's out-of-line compare with a C string.
+using namespace std::string_view_literals;
+
+bool ProcedureCheck::Prepare(const ApproachSiteLists& approachSite, const ReferenceData& data) {
+    approachSite_ = &approachSite;
+    triggers_ = data.FindTriggers("Core1", "OPCS");
+    hierarchy_ = data.FindList("ProcHier");
+    prepared_ = triggers_ != nullptr && hierarchy_ != nullptr;
+    return prepared_;
+}
+
+bool ProcedureCheck::Apply(ItemRecord& record) const {
+    if (!prepared_) return false;
+    TextList& procedures = record.Array(item::Procedure);
+    const std::size_t dominant = HighestRanked(procedures, *hierarchy_);
+    if (dominant == procedures.size()) return false;
+
+    const std::string& code = procedures[dominant];
+    record.SetItem(item::DGVP, code);
+    SetTrigger(record, "Procedure", dominant);
+    // The dominant-procedure variant: the rules' "Procedure" conditions pass over the trigger itself.
+    const OutcomeRef match = MatchTrigger(*approachSite_, record, *triggers_, code, true);
+    if (!match) return false;
+    record.SetItem(item::ProcHRG, match.outcome->output);
+    const std::string& errorCode = match.outcome->errorCode;
+    if (errorCode == "UZ05"sv) {
+        record.AddError(MakeIndexedError("Procedure", code, static_cast<int32_t>(dominant), MessageCode::UZ05,
+                                         ErrorSection::Episode));
+    } else if (errorCode == "UZ06"sv) {
+        record.AddError(MakeIndexedError("Procedure", code, static_cast<int32_t>(dominant), MessageCode::UZ06,
+                                         ErrorSection::Episode));
+    }
+    return true;
+}
+
+}  // namespace quorvane

@@ -1,0 +1,59 @@
+#include "modes/common/unbundledsupport.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace quorvane {
+
+// Compared as views, inline, rather than through the library's out-of-line compare with a C string.
+using namespace std::string_view_literals;
+
+namespace {
+
+constexpr std::string_view kErrorHrg = "UZ01Z";
+
+MessageCode CodingError(std::string_view errorCode) {
+    if (errorCode == "UZ05"sv) return MessageCode::UZ05;
+    if (errorCode == "UZ06"sv) return MessageCode::UZ06;
+    return MessageCode::None;
+}
+
+}  // namespace
+
+std::string_view DayCount(const ItemRecord& record, const ItemName& dayItem) {
+    const std::string* days = record.FindItem(dayItem);
+    if (days == nullptr || days->empty() || *days == "0"sv) return "1";
+    return *days;
+}
+
+void AppendWithDays(ItemRecord& record, std::string_view hrg, std::string_view days) {
+    std::string entry;
+    entry.reserve(hrg.size() + 1 + days.size());
+    entry.append(hrg).append(1, '*').append(days);
+    record.Array(item::UnbundledHRG).push_back(std::move(entry));
+}
+
+bool RecordUnbundledMatch(ItemRecord& record, TextList& procedures, std::size_t position, const OutcomeRef& match,
+                          bool withRehabilitationDays, bool reportCodingErrors, const CodeDeleteLogic& deleteLogic) {
+    const RuleOutcome& outcome = *match.outcome;
+    const std::string code = procedures[position];
+    bool grouped = true;
+    if (outcome.output == kErrorHrg) {
+        grouped = false;
+        record.Array(item::UnbundledHRG).emplace_back(kErrorHrg);
+        const MessageCode error = reportCodingErrors ? CodingError(outcome.errorCode) : MessageCode::None;
+        if (error != MessageCode::None)
+            record.AddError(
+                MakeIndexedError("Procedure", code, static_cast<int32_t>(position), error, ErrorSection::Episode));
+    } else if (withRehabilitationDays) {
+        AppendWithDays(record, outcome.output, DayCount(record, item::REHABILITATIONDAYS));
+    } else {
+        record.Array(item::UnbundledHRG).push_back(outcome.output);
+    }
+    // A combined code ("a+b") is kept where the final HRG's rules can still see it.
+    if (code.find('+') != std::string::npos) record.Array(item::ProcedureOld).push_back(code);
+    deleteLogic.DeleteCovered(position, match, procedures);
+    return grouped;
+}
+
+}  // namespace quorvane
