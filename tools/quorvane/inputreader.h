@@ -56,6 +56,7 @@ struct Batch {
     std::string rejects;
 
     size_t Lines() const { return starts.size(); }
+    size_t Records() const { return Lines(); }
     const char* Line(size_t i) const { return text.data() + starts[i]; }
     // The length of line `i` without its line end.
     size_t Length(size_t i) const { return lengths[i]; }
