@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  rapidjson-dev libboost-dev libtsl-hopscotch-map-dev libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
+  rapidjson-dev libboost-dev libtsl-hopscotch-map-dev libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libcsv-dev
   libcpp-httplib-dev chromium chromium-driver python3-selenium wrk
   clang llvm libclang-rt-dev
   g++-mingw-w64-x86-64-posix wine64 binutils-mingw-w64-x86-64
@@ -28,7 +28,7 @@ fi
 
 # Debian builds these for Linux only: the Windows cross build compiles them from their Debian source,
 # unpacked here once (through a deb-src entry beside the system's own, added when there is none).
-windows_sources=(cpp-httplib)
+windows_sources=(cpp-httplib libcsv)
 source_root=/usr/local/src/quorvane-windows
 needed=()
 for p in "${windows_sources[@]}"; do

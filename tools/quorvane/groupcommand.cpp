@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "quorvane/csvgroup.h"
 #include "quorvane/datafolder.h"
 #include "quorvane/groupingstats.h"
 #include "quorvane/hosterror.h"
@@ -37,6 +38,8 @@ void Reject(Batch& batch, size_t i, const char* reason, const std::vector<std::s
 int RunGroup(const GroupOptions& options) {
     interruption::Watch();
     const std::string folder = ResolveDataFolder(options.dataFolder);
+    const unsigned threads = options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
+    if (options.csv) return RunCsvGroup(options, folder, threads);
     InputReader reader(options.inputs);
     std::vector<std::string> outputs = {options.output};
     if (!options.rejects.empty()) outputs.push_back(options.rejects);
@@ -47,7 +50,6 @@ int RunGroup(const GroupOptions& options) {
     std::unique_ptr<OutputFile> rejects;
     if (!options.rejects.empty()) rejects = std::make_unique<OutputFile>(options.rejects);
 
-    const unsigned threads = options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
     // Responses shown on the terminal would run into the progress line, and show progress themselves.
     const bool responsesOnTerminal = options.output.empty() && IsTerminal(stdout);
     Progress progress(!options.quiet && IsTerminal(stderr) && !responsesOnTerminal, reader.TotalBytes());

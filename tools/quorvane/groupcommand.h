@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "quorvane/csvoptions.h"
 #include "quorvane/plugin.h"
 
 namespace quorvane::host {
@@ -22,6 +23,10 @@ struct GroupOptions {
     uint64_t maxResponse = kDefaultMaxResponse;
     bool quiet = false;
     bool crlf = false;  // responses and rejects end their lines with CR LF instead of LF
+    bool csv = false;  // --format csv
+    CsvOptions csvOptions;
+    std::string outDir;  // csv only; empty: episodes.csv alone, to `output`
+    bool force = false;
 };
 
 // Returns the exit status; throws HostError for a failure with its message.

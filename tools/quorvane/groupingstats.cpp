@@ -142,37 +142,43 @@ void GroupingStats::Count(Tally& tally, std::string_view key, uint64_t times) {
 }
 
 const char* GroupingStats::Add(const char* request, char* response, LinePlace place) {
-    ++records_;
     const RequestShape shape = InspectRequest(request);
-    if (!scanner_.Scan(response) || !scanner_.success) {
+    if (!scanner_.Scan(response)) scanner_.success.reset();
+    Add(shape.group, scanner_, place);
+    if (scanner_.success) return nullptr;
+    // The plug-in answers {} to any line whose "Group" the host can read only when the rest is broken.
+    return shape.problem != nullptr ? shape.problem : kNotJson;
+}
+
+void GroupingStats::Add(std::string_view group, const ResponseScanner& scanned, LinePlace place) {
+    ++records_;
+    if (!scanned.success) {
         notRequests_.Add(place);
-        // The plug-in answers {} to any line whose "Group" the host can read only when the rest is broken.
-        return shape.problem != nullptr ? shape.problem : kNotJson;
+        return;
     }
-    std::string mode = shape.group;
+    std::string mode(group);
     if (modes_.size() >= kMaxModes && modes_.count(mode) == 0) mode = kOther;
     ModeCounts& counts = modes_[mode];
 
     bool grouped;
     if (mode == kSpellMode) {
-        grouped = IsGrouped(scanner_.spellHrg);
-        if (!scanner_.spellHrg.empty()) Count(spellHrgs_, scanner_.spellHrg);
+        grouped = IsGrouped(scanned.spellHrg);
+        if (!scanned.spellHrg.empty()) Count(spellHrgs_, scanned.spellHrg);
     } else {
-        grouped = !scanner_.episodeHrgs.empty();
-        for (const std::string_view hrg : scanner_.episodeHrgs) {
+        grouped = !scanned.episodeHrgs.empty();
+        for (const std::string_view hrg : scanned.episodeHrgs) {
             grouped = grouped && IsGrouped(hrg);
             if (!hrg.empty()) Count(episodeHrgs_, hrg);
         }
     }
     ++(grouped ? counts.grouped : counts.ungrouped);
 
-    for (const ResponseScanner::Error& error : scanner_.errors) {
+    for (const ResponseScanner::Error& error : scanned.errors) {
         errorKey_.assign(error.field);
         if (!errorKey_.empty() && !error.message.empty()) errorKey_ += ' ';
         errorKey_.append(error.message);
         Count(errors_, errorKey_);
     }
-    return nullptr;
 }
 
 void GroupingStats::AddOversized(LinePlace place) {

@@ -23,6 +23,9 @@ public:
     // Counts one record from its request and its response; the response buffer (NUL-terminated) is
     // parsed in place and left changed. Null when the line was a grouping request, else why not.
     const char* Add(const char* request, char* response, LinePlace place);
+    // Counts one record of `group` from what was picked out of its response; one without "Success"
+    // counts as a line that was no grouping request.
+    void Add(std::string_view group, const ResponseScanner& scanned, LinePlace place);
     // Counts a line whose response was longer than the run takes.
     void AddOversized(LinePlace place);
     void Merge(const GroupingStats& other);

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "quorvane/checkcommand.h"
+#include "quorvane/convertcommand.h"
+#include "quorvane/csvcommandline.h"
 #include "quorvane/groupcommand.h"
 #include "quorvane/hosterror.h"
 #include "quorvane/packcommands.h"
@@ -79,13 +81,20 @@ int main(int argc, char** argv) {
                      "longest response taken, in bytes (default: 256 MiB); a longer one is answered {} and reported")
         ->check(CLI::Range(static_cast<uint64_t>(2), static_cast<uint64_t>(INT32_MAX - 1)));
     groupCommand->add_flag("--crlf", group.crlf, crlfHelp);
-    groupCommand->add_flag("-q,--quiet", group.quiet,
-                           "no progress line and no summary; errors still go to standard error");
-    groupCommand->add_option("INPUT", group.inputs, "request files; none or - for standard input");
-    groupCommand->footer(
-        "Examples:\n"
-        "  quorvane group data/sample/requests.jsonl -o responses.jsonl\n"
-        "  zcat requests.jsonl.gz | quorvane group --data my-data/ --rejects rejects.tsv > responses.jsonl");
+    groupCommand->add_flag("-q,--quiet", group.quiet, "no progress line and no summary; errors still go to standard error");
+    groupCommand->add_option("INPUT", group.inputs, "request files, or CSV files with --format csv; none or - for standard input");
+    std::string groupFormat = "jsonl";
+    groupCommand->add_option("--format", groupFormat, "jsonl: one request per line (the default); csv: one episode per row")
+        ->check(CLI::IsMember({"jsonl", "csv"}));
+    groupCommand->add_option("--out-dir", group.outDir,
+                             "csv: folder for episodes.csv, spells.csv, unbundled.csv, errors.csv, rejected.csv and "
+                             "summary.csv (default: episodes.csv alone, to standard output or -o)");
+    groupCommand->add_flag("--force", group.force, "csv: replace output files that exist");
+    AddCsvOptions(*groupCommand, group.csvOptions);
+    groupCommand->footer("Examples:\n"
+                         "  quorvane group data/sample/requests.jsonl -o responses.jsonl\n"
+                         "  zcat requests.jsonl.gz | quorvane group --data my-data/ --rejects rejects.tsv > responses.jsonl\n"
+                         "  quorvane group --format csv --keep MRN --out-dir grouped/ extract.csv");
 
     SchemaOptions schema;
     CLI::App* schemaCommand = app.add_subcommand("schema", "write the plug-in's schema");
@@ -152,6 +161,21 @@ int main(int argc, char** argv) {
         "Examples:\n  quorvane serve   # then open http://127.0.0.1:8080/\n"
         "  quorvane serve --data my-data/ --host 0.0.0.0 --port 9000");
 
+    ConvertOptions convert;
+    CLI::App* convertCommand = app.add_subcommand(
+        "convert", "turn CSV rows into the requests they make, or requests into CSV rows, as group --format csv reads them");
+    convertCommand->add_option("--to", convert.to, "jsonl or csv")->required()->check(CLI::IsMember({"jsonl", "csv"}));
+    convertCommand->add_option("--data", convert.dataFolder, dataHelp);
+    convertCommand->add_option("--library", convert.library, libraryHelp);
+    convertCommand->add_option("--threads", convert.threads, "worker threads (default: one per core)")->check(kAtLeastOne);
+    convertCommand->add_option("-o,--output", convert.output, "output file (default: standard output)");
+    convertCommand->add_flag("-q,--quiet", convert.quiet, "no progress line and no summary; problems still go to standard error");
+    convertCommand->add_option("INPUT", convert.inputs, "CSV files (--to jsonl) or request files (--to csv); none or - for standard input");
+    AddCsvOptions(*convertCommand, convert.csvOptions);
+    convertCommand->footer("Examples:\n"
+                           "  quorvane convert --to jsonl extract.csv | head -3\n"
+                           "  quorvane convert --to csv --mode EM requests.jsonl -o extract.csv");
+
     if (const char* unknown = UnknownSubcommand(app, argc, argv)) {
         std::fprintf(stderr, "quorvane: unknown subcommand '%s'; the subcommands are %s\n", unknown,
                      SubcommandNames(app).c_str());
@@ -162,6 +186,7 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& error) {
         return app.exit(error) == 0 ? exit_status::kSuccess : exit_status::kUsage;
     }
+    group.csv = groupFormat == "csv";
 
     try {
         if (showVersion || versionCommand->parsed()) return RunVersion(versionLibrary);
@@ -171,6 +196,7 @@ int main(int argc, char** argv) {
         if (unpackCommand->parsed()) return RunUnpack(unpack);
         if (checkCommand->parsed()) return RunCheck(check);
         if (serveCommand->parsed()) return RunServe(serve);
+        if (convertCommand->parsed()) return RunConvert(convert);
     } catch (const HostError& error) {
         std::fprintf(stderr, "quorvane: %s\n", error.what());
         return error.Status();

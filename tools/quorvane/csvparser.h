@@ -1,0 +1,57 @@
+#pragma once
+// RFC 4180 records out of a run of whole lines: the only file that knows the CSV library, so that a
+// build without the system's library compiles the library's own source in its place.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct csv_parser;
+
+namespace quorvane::host {
+
+// One record; its views are valid only during the call that hands it over.
+struct CsvRecord {
+    uint64_t line = 0;  // the line the record starts on
+    std::vector<std::string_view> fields;
+};
+
+class CsvRecordHandler {
+public:
+    virtual ~CsvRecordHandler() = default;
+    virtual void Record(const CsvRecord& record) = 0;
+    // A record that could not be read: `text` is its first line, without the line end.
+    virtual void Unreadable(uint64_t line, std::string_view reason, std::string_view text) = 0;
+};
+
+// Not thread-safe; one per thread. Nothing is trimmed, blank lines are no records.
+class CsvParser {
+public:
+    explicit CsvParser(char delimiter);
+    ~CsvParser();
+    CsvParser(const CsvParser&) = delete;
+    CsvParser& operator=(const CsvParser&) = delete;
+
+    // Reads every record of `text`, whose first line is numbered `firstLine`. With `fields` not 0, a
+    // record of another count is unreadable. A record that cannot be read costs only its first line
+    // when it spans several: reading starts again on the line after it, so that one stray quote does
+    // not swallow the records behind it.
+    void Parse(std::string_view text, uint64_t firstLine, size_t fields, CsvRecordHandler& handler);
+
+private:
+    static void OnField(void* data, size_t length, void* self);
+    static void OnRecordEnd(int terminator, void* self);
+    void Reset();
+
+    csv_parser* parser_;
+    char delimiter_;
+    // The fields of the records ended by the last call into the library, end to end.
+    std::string bytes_;
+    std::vector<size_t> fieldEnds_;
+    std::vector<size_t> recordEnds_;  // in fields
+    CsvRecord record_;
+};
+
+}  // namespace quorvane::host

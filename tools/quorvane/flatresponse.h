@@ -1,0 +1,92 @@
+#pragma once
+// Responses as flat rows: episodes.csv, spells.csv, unbundled.csv and errors.csv, and the HRG counts
+// of summary.csv.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <tsl/hopscotch_map.h>
+
+#include "quorvane/csvoptions.h"
+#include "quorvane/csvspells.h"
+#include "quorvane/modeschema.h"
+#include "quorvane/responsescanner.h"
+#include "refdata/texttable.h"
+
+namespace quorvane::host {
+
+// The columns of episodes.csv and spells.csv for the modes a run may meet. Immutable once built.
+class FlatColumns {
+public:
+    FlatColumns(const std::vector<const ModeSchema*>& modes, const CsvOptions& options);
+
+    std::string EpisodesHeader() const;
+    std::string SpellsHeader() const;
+    size_t EpisodeFields() const { return episodeFields_.size(); }
+    size_t SpellFields() const { return spellFields_.size(); }
+    // -1 for a name that is no column.
+    int EpisodeColumn(std::string_view name) const { return Find(episodeColumns_, name); }
+    int SpellColumn(std::string_view name) const { return Find(spellColumns_, name); }
+    // Whether the mode's HRG is the spell's (counted once a spell) or each episode's.
+    static bool SpellLevelHrg(const ModeSchema& mode);
+
+private:
+    using Columns = tsl::hopscotch_map<std::string, int, TextHash, TextEqual>;
+    static int Find(const Columns& columns, std::string_view name);
+    static void Append(std::vector<std::string>& fields, Columns& columns, const std::string& name);
+
+    std::vector<std::string> episodeFields_;  // the output fields, then the extra items
+    std::vector<std::string> spellFields_;
+    Columns episodeColumns_;
+    Columns spellColumns_;
+    std::vector<std::string> keep_;
+    char delimiter_;
+};
+
+// The HRGs of summary.csv: how often each mode gave each, at the level it groups at.
+class HrgTally {
+public:
+    void Count(std::string_view mode, bool spellLevel, std::string_view hrg, uint64_t times = 1);
+    void Merge(const HrgTally& other);
+    // summary.csv: by mode, then the most frequent first.
+    std::string Csv(char delimiter) const;
+
+private:
+    // Looked up by a view, so that counting makes no text; a run meets a few modes.
+    struct Level {
+        std::string mode;
+        bool spellLevel;
+        tsl::hopscotch_map<std::string, uint64_t, TextHash, TextEqual> counts;
+    };
+    std::vector<Level> levels_;
+};
+
+// One batch's share of each output file.
+struct FlatOutput {
+    std::string episodes, spells, unbundled, errors;
+};
+
+// Not thread-safe (it keeps scratch room); one per worker.
+class ResponseFlattener {
+public:
+    ResponseFlattener(const FlatColumns& columns, const CsvOptions& options);
+
+    // Adds the rows of one grouped spell; every row of the spell gets its line in episodes.csv, whatever
+    // the response holds. The response (NUL-terminated) is parsed in place and left changed; null
+    // stands for none, when the plug-in's was not taken.
+    void Add(char* response, const CsvRows& rows, const CsvLayout& layout, const SpellRows& spell,
+             FlatOutput& out, HrgTally& tally);
+    // What the batch summary counts of the last response added; its texts point into that response.
+    const ResponseScanner& Scanned() const { return scanned_; }
+
+private:
+    const FlatColumns& columns_;
+    const CsvOptions& options_;
+    ResponseScanner scanned_;
+    std::vector<std::string> spellCells_;
+    std::vector<std::string> episodeCells_;
+};
+
+}  // namespace quorvane::host
