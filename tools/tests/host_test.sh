@@ -8,17 +8,7 @@ quorvane=$2
 plain=$3
 sample=$4
 fake=$5
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-expect_status() {  # expected actual what
-  [ "$1" = "$2" ] || fail "$3: exit status $2, expected $1"
-}
-expect_in() {  # file text what
-  grep -qF -- "$2" "$1" || { fail "$3: '$2' not found in:"; sed 's/^/    /' "$1" | head -40; }
-}
+source "$(dirname "$0")/expect.sh"
 expect_same() {  # expected-file actual-file what
   cmp -s "$1" "$2" || { fail "$3:"; diff "$1" "$2" | head -40 | sed 's/^/    /'; }
 }
