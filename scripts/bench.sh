@@ -6,9 +6,10 @@
 # Builds a Release tree in build-bench/ (QUORVANE_BENCH_BUILD overrides), generates the data and the
 # requests from data/sample with a fixed seed, then prints preparation against its decipher-and-split
 # floor, resident memory against the data size, grouping per mode on one thread against its JSON
-# floor, the throughput of `quorvane group` on 1, 2, 4 ... threads up to every core, its time and peak
-# memory on one line of 10, 100 and 1,000 MB, and a load test of `quorvane serve`: 32 clients (wrk)
-# for 20 seconds, every answer checked against `quorvane group`'s.
+# floor, the throughput of `quorvane group` on 1, 2, 4 ... threads up to every core, on the request
+# lines and on the same records as CSV files, its time and peak memory on one line of 10, 100 and
+# 1,000 MB, and a load test of `quorvane serve`: 32 clients (wrk) for 20 seconds, every answer checked
+# against `quorvane group`'s.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -33,16 +34,43 @@ repeat="--benchmark_repetitions=5 --benchmark_report_aggregates_only=true --benc
 "$build/bench/bench_prepare" --benchmark_filter='DecipherAndSplit|Prepare' $repeat >"$work/prepare.json" 2>/dev/null
 "$build/bench/bench_process" $repeat >"$work/process.json" 2>/dev/null
 
-# Each thread count runs three times, the median counts: one run of a busy machine may be off by a third.
+# The records per second of one `quorvane group` run, read from its summary (standard error is no
+# terminal here, so no progress line runs): rate THREADS ARGUMENTS...
+quorvane=$build/tools/quorvane
+rate() {
+    local threads=$1
+    shift
+    "$quorvane" group --data "$work/national/" --threads "$threads" "$@" 2>&1 >/dev/null |
+        sed -n '1s/.*(\([0-9]*\) records\/s).*/\1/p'
+}
+# The median of three runs: one run of a busy machine may be off by a third. median3 ARGUMENTS...
+median3() {
+    printf '%s\n' "$("$@")" "$("$@")" "$("$@")" | sort -n | sed -n 2p
+}
+
+# Each thread count runs three times, the median counts.
 : >"$work/host.txt"
 threads=1
 while :; do
-    rates=""
-    for run in 1 2 3; do
-        rates="$rates $("$build/tools/quorvane" group --data "$work/national/" --threads "$threads" -q -o /dev/null \
-                   "$work/requests.jsonl" 2>&1 >/dev/null | sed -n 's/.*(\([0-9]*\) records\/s).*/\1/p')"
-    done
-    echo "$threads $(printf '%s\n' $rates | sort -n | sed -n 2p)" >>"$work/host.txt"
+    echo "$threads $(median3 rate "$threads" -o /dev/null "$work/requests.jsonl")" >>"$work/host.txt"
+    [ "$threads" -ge "$cores" ] && break
+    threads=$(( threads * 2 > cores ? cores : threads * 2 ))
+done
+
+# The same records as flat files, one extract per mode as an analyst holds them, and the request lines
+# the convention makes of those: CSV grouping, with all six outputs, against grouping those lines.
+flat=()
+for mode in APC NAC EM ACC PCC NCC NRD; do
+    grep "\"Group\":\"$mode\"" "$work/requests.jsonl" |
+        "$quorvane" convert --data "$work/national/" --to csv --mode "$mode" -q -o "$work/$mode.csv"
+    flat+=("$work/$mode.csv")
+done
+"$quorvane" convert --data "$work/national/" --to jsonl -q "${flat[@]}" -o "$work/flat.jsonl"
+: >"$work/flat.txt"
+threads=1
+while :; do
+    echo "$threads $(median3 rate "$threads" -o /dev/null "$work/flat.jsonl")" \
+        "$(median3 rate "$threads" --format csv --force --out-dir "$work/flat" "${flat[@]}")" >>"$work/flat.txt"
     [ "$threads" -ge "$cores" ] && break
     threads=$(( threads * 2 > cores ? cores : threads * 2 ))
 done
@@ -104,6 +132,14 @@ if rows:
     print(f"\n{'threads':>7} {'records/s':>12} {'of linear':>10}   (quorvane group, goal >= 80%)")
     for t, rate in rows:
         print(f"{t:>7} {float(rate):12.0f} {100 * float(rate) / (base * int(t)):9.0f}%")
+rows = [line.split() for line in open(f"{work}/flat.txt") if len(line.split()) == 3]
+if rows:
+    base = float(rows[0][2])
+    print(f"\n{'threads':>7} {'lines/s':>12} {'CSV/s':>12} {'CSV time':>9} {'of linear':>10}"
+          "   (the same records as request lines and as CSV, goal <= 1.5x on one thread)")
+    for t, lines, flat in rows:
+        print(f"{t:>7} {float(lines):12.0f} {float(flat):12.0f} {float(lines) / float(flat):8.2f}x "
+              f"{100 * float(flat) / (base * int(t)):9.0f}%")
 print(f"\n{'line MB':>7} {'seconds':>8} {'peak MB':>8}   (quorvane group, one request of one long line)")
 for line in open(f"{work}/longlines.txt"):
     mb, seconds, kb = line.split()

@@ -248,6 +248,29 @@ EOF
   [ "$(wc -l <"$work/odd.csv")" = 2 ] || fail "rows: $(cat "$work/odd.csv")"
   ;;
 
+interrupted)
+  # The input stays open, so the run is still reading when the signal comes; by then it has written
+  # more rows than fit in the output's buffer.
+  { echo "Group,SpellId,Id,Age,Invest,Treat"; seq 1 200000 | sed 's/.*/EM,&,1,30,01,01/'; } >"$work/big.csv"
+  mkfifo "$work/fifo"
+  exec 3<>"$work/fifo"
+  "$quorvane" group --format csv --out-dir "$work/out" "$work/fifo" 2>"$work/err" &
+  pid=$!
+  cat "$work/big.csv" >&3
+  for _ in $(seq 1 600); do
+    partial=$(ls -A "$work/out" 2>/dev/null | grep '^\.episodes\.csv\.partial-')
+    [ -n "$partial" ] && [ -s "$work/out/$partial" ] && break
+    sleep 0.1
+  done
+  kill -INT $pid
+  wait $pid
+  expect_status 130 $? "SIGINT"
+  exec 3>&-
+  [ -d "$work/out" ] && [ -z "$(ls -A "$work/out")" ] || fail "files were left: $(ls -A "$work/out")"
+  grep -qE "^quorvane: interrupted: [1-9][0-9]* rows had been written; $work/out/episodes.csv was not produced\$" "$work/err" ||
+    fail "no account of the rows: $(cat "$work/err")"
+  ;;
+
 *)
   echo "unknown case $case_name"
   exit 2
