@@ -81,7 +81,7 @@ for mb in 10 100 1000; do
     { printf '{"Group":"EM","Pad":"'; head -c $((mb * 1000000)) /dev/zero | tr '\0' x
       printf '","Spell":{"Episodes":[{"Id":"1","Age":"30","Invest":["01"],"Treat":["01"]}]}}\n'; } >"$work/long.jsonl"
     /usr/bin/time -f "$mb %e %M" -a -o "$work/longlines.txt" \
-        "$build/tools/quorvane" group --threads 1 -q -o /dev/null "$work/long.jsonl"
+        "$build/tools/quorvane" group --data "$work/national/" --threads 1 -q -o /dev/null "$work/long.jsonl"
 done
 rm -f "$work/long.jsonl"
 

@@ -25,23 +25,30 @@ void AppendNumber(std::string& out, uint64_t number) {
 FlatColumns::FlatColumns(const std::vector<const ModeSchema*>& modes, const CsvOptions& options)
     : keep_(options.keep), delimiter_(options.delimiter) {
     for (const ModeSchema* mode : modes) {
-        for (const SchemaField& field : mode->outputEpisodeFields) Append(episodeFields_, episodeColumns_, field.name);
-        for (const SchemaField& field : mode->outputSpellFields) Append(spellFields_, spellColumns_, field.name);
+        for (const SchemaField& field : mode->outputEpisodeFields) episode_.Append(field.name);
+        for (const SchemaField& field : mode->outputSpellFields) spell_.Append(field.name);
     }
     for (const std::string& extra : options.extraItems) {
         if (extra == "Id" || extra == "Errors") continue;
-        Append(episodeFields_, episodeColumns_, extra);
-        Append(spellFields_, spellColumns_, extra);
+        episode_.Append(extra);
+        spell_.Append(extra);
     }
 }
 
-void FlatColumns::Append(std::vector<std::string>& fields, Columns& columns, const std::string& name) {
-    if (columns.try_emplace(name, static_cast<int>(fields.size())).second) fields.push_back(name);
+void FlatColumns::Columns::Append(const std::string& name) {
+    const int column = static_cast<int>(names.size());
+    if (!all_.try_emplace(name, column).second) return;
+    names.push_back(name);
+    int& slot = slots_[Slot(name)];
+    slot = slot == kNone ? column : kShared;
 }
 
-int FlatColumns::Find(const Columns& columns, std::string_view name) {
-    const auto it = columns.find(name);
-    return it == columns.end() ? -1 : it->second;
+int FlatColumns::Columns::Find(std::string_view name) const {
+    const int slot = slots_[Slot(name)];
+    if (slot == kNone) return -1;
+    if (slot >= 0) return name == names[static_cast<size_t>(slot)] ? slot : -1;
+    const auto it = all_.find(name);
+    return it == all_.end() ? -1 : it->second;
 }
 
 bool FlatColumns::SpellLevelHrg(const ModeSchema& mode) {
@@ -52,7 +59,7 @@ bool FlatColumns::SpellLevelHrg(const ModeSchema& mode) {
 
 std::string FlatColumns::EpisodesHeader() const {
     std::vector<std::string> names = {"Line", "Group", "SpellId", "Id"};
-    names.insert(names.end(), episodeFields_.begin(), episodeFields_.end());
+    names.insert(names.end(), episode_.names.begin(), episode_.names.end());
     names.insert(names.end(), keep_.begin(), keep_.end());
     std::string out;
     AppendCsvRow(out, names, delimiter_);
@@ -61,7 +68,7 @@ std::string FlatColumns::EpisodesHeader() const {
 
 std::string FlatColumns::SpellsHeader() const {
     std::vector<std::string> names = {"Line", "Group", "SpellId"};
-    names.insert(names.end(), spellFields_.begin(), spellFields_.end());
+    names.insert(names.end(), spell_.names.begin(), spell_.names.end());
     names.insert(names.end(), keep_.begin(), keep_.end());
     std::string out;
     AppendCsvRow(out, names, delimiter_);

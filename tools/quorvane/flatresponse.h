@@ -3,6 +3,7 @@
 // of summary.csv.
 
 #include <cstdint>
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,23 +25,38 @@ public:
 
     std::string EpisodesHeader() const;
     std::string SpellsHeader() const;
-    size_t EpisodeFields() const { return episodeFields_.size(); }
-    size_t SpellFields() const { return spellFields_.size(); }
+    size_t EpisodeFields() const { return episode_.names.size(); }
+    size_t SpellFields() const { return spell_.names.size(); }
     // -1 for a name that is no column.
-    int EpisodeColumn(std::string_view name) const { return Find(episodeColumns_, name); }
-    int SpellColumn(std::string_view name) const { return Find(spellColumns_, name); }
+    int EpisodeColumn(std::string_view name) const { return episode_.Find(name); }
+    int SpellColumn(std::string_view name) const { return spell_.Find(name); }
     // Whether the mode's HRG is the spell's (counted once a spell) or each episode's.
     static bool SpellLevelHrg(const ModeSchema& mode);
 
 private:
-    using Columns = tsl::hopscotch_map<std::string, int, TextHash, TextEqual>;
-    static int Find(const Columns& columns, std::string_view name);
-    static void Append(std::vector<std::string>& fields, Columns& columns, const std::string& name);
+    // Looked up for every member of every response: a name's length and first and last bytes pick
+    // its slot, and a slot two names share falls back to the hash table.
+    class Columns {
+    public:
+        Columns() { slots_.fill(kNone); }
+        void Append(const std::string& name);  // a name met before is not added again
+        int Find(std::string_view name) const;
+        std::vector<std::string> names;  // the output fields, then the extra items
 
-    std::vector<std::string> episodeFields_;  // the output fields, then the extra items
-    std::vector<std::string> spellFields_;
-    Columns episodeColumns_;
-    Columns spellColumns_;
+    private:
+        static constexpr int kNone = -1;
+        static constexpr int kShared = -2;
+        static size_t Slot(std::string_view name) {
+            return name.empty() ? 0
+                                : (name.size() * 7 + static_cast<unsigned char>(name.front()) * 3 +
+                                   static_cast<unsigned char>(name.back())) & 255;
+        }
+        std::array<int, 256> slots_;
+        tsl::hopscotch_map<std::string, int, TextHash, TextEqual> all_;
+    };
+
+    Columns episode_;
+    Columns spell_;
     std::vector<std::string> keep_;
     char delimiter_;
 };
