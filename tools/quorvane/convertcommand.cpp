@@ -191,8 +191,8 @@ int RunConvert(const ConvertOptions& options) {
     const std::string folder = ResolveDataFolder(options.dataFolder);
     RequireDistinctFiles(options.inputs.empty() ? std::vector<std::string>{"-"} : options.inputs, {options.output});
     const Plugin plugin(options.library.empty() ? DefaultPluginPath() : options.library);
-    PreparePlugin(plugin, folder);
-    const PluginSchema schema(plugin.Schema());
+    // The schema is the grouper's: it lists a mode's fields once the mode has prepared.
+    const PluginSchema schema(OpenGrouper(plugin, folder, options.keyFile)->Schema());
     CheckMode(schema, options.csvOptions);
     const unsigned threads = options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
     return options.to == "csv" ? ToRows(options, schema, threads) : ToRequests(options, schema, threads);

@@ -80,8 +80,8 @@ int RunCsvGroup(const GroupOptions& options, const std::string& folder, unsigned
     }
     RequireDistinctFiles(options.inputs.empty() ? std::vector<std::string>{"-"} : options.inputs, paths);
     const Plugin plugin(options.library.empty() ? DefaultPluginPath() : options.library);
-    PreparePlugin(plugin, folder);
-    const PluginSchema schema(plugin.Schema());
+    const std::unique_ptr<Grouper> grouper = OpenGrouper(plugin, folder, options.keyFile);
+    const PluginSchema schema(grouper->Schema());
     if (!csv.mode.empty() && schema.Find(csv.mode) == nullptr)
         throw HostError(exit_status::kUsage, "--mode: unknown mode \"" + csv.mode + "\" (the modes are " +
                                                  schema.Names() + ")");
@@ -149,7 +149,7 @@ int RunCsvGroup(const GroupOptions& options, const std::string& folder, unsigned
             for (const SpellRows& spell : worker.reader.SpellList().spells) {
                 BuildRequest(rows, layout, spell, csv, worker.request);
                 const LinePlace place{batch.input.source->index, rows.Line(spell.first)};
-                if (!plugin.Process(worker.request.c_str(), worker.buffer, options.maxResponse)) {
+                if (!grouper->Process(worker.request.c_str(), worker.buffer, options.maxResponse)) {
                     // Its rows are written all the same, with no outputs.
                     worker.flattener.Add(nullptr, rows, layout, spell, batch.output, worker.hrgs);
                     worker.stats.AddOversized(place);

@@ -167,6 +167,7 @@ int main(int argc, char** argv) {
     convertCommand->add_option("--to", convert.to, "jsonl or csv")->required()->check(CLI::IsMember({"jsonl", "csv"}));
     convertCommand->add_option("--data", convert.dataFolder, dataHelp);
     convertCommand->add_option("--library", convert.library, libraryHelp);
+    convertCommand->add_option("--key-file", convert.keyFile, keyHelp);
     convertCommand->add_option("--threads", convert.threads, "worker threads (default: one per core)")->check(kAtLeastOne);
     convertCommand->add_option("-o,--output", convert.output, "output file (default: standard output)");
     convertCommand->add_flag("-q,--quiet", convert.quiet, "no progress line and no summary; problems still go to standard error");
