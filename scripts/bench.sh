@@ -90,7 +90,7 @@ echo "load test of quorvane serve ..."
 head -n 4096 "$work/requests.jsonl" >"$work/serve-requests.jsonl"
 "$build/tools/quorvane" group --data "$work/national/" -q -o "$work/serve-expected.jsonl" "$work/serve-requests.jsonl" 2>/dev/null
 for _ in $(seq 100); do cat "$work/serve-requests.jsonl"; done >"$work/serve-group.jsonl"
-"$build/tools/quorvane" group --data "$work/national/" -q -o /dev/null "$work/serve-group.jsonl" 2>&1 >/dev/null \
+"$build/tools/quorvane" group --data "$work/national/" -o /dev/null "$work/serve-group.jsonl" 2>&1 >/dev/null \
   | sed -n 's/.*(\([0-9]*\) records\/s).*/\1/p' >"$work/serve-group.txt"
 "$build/tools/quorvane" serve --data "$work/national/" --port 0 >"$work/serve.out" 2>"$work/serve.err" &
 server=$!
