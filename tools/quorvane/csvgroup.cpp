@@ -68,12 +68,14 @@ int RunCsvGroup(const GroupOptions& options, const std::string& folder, unsigned
         throw HostError(exit_status::kUsage, "-o and --out-dir do not go together: --out-dir names every output");
     if (!options.rejects.empty())
         throw HostError(exit_status::kUsage, "--rejects is for request lines: with --format csv, --out-dir writes rejected.csv");
-    const std::filesystem::path outDir(options.outDir);
+    if (options.crlf) throw HostError(exit_status::kUsage, "--crlf is for request lines: the CSV outputs end their lines with LF");
+    // A path made from UTF-8, as every name the host is given (Windows would read it in its own locale).
+    const std::filesystem::path outDir = std::filesystem::u8path(options.outDir);
     std::vector<std::string> paths;
     if (options.outDir.empty()) {
         paths.push_back(options.output);
     } else {
-        for (const char* name : kFileNames) paths.push_back((outDir / name).string());
+        for (const char* name : kFileNames) paths.push_back((outDir / name).u8string());
         for (const std::string& path : paths)
             if (!options.force && std::filesystem::exists(path))
                 throw HostError(exit_status::kUsage, path + " exists: give --force to replace it");
