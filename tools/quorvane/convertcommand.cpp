@@ -50,8 +50,8 @@ std::string LinesText(const std::vector<uint64_t>& lines, uint64_t total) {
 
 void CheckMode(const PluginSchema& schema, const CsvOptions& options) {
     if (!options.mode.empty() && schema.Find(options.mode) == nullptr)
-        throw HostError(exit_status::kUsage, "--mode: unknown mode \"" + options.mode + "\" (the modes are " +
-                                                 schema.Names() + ")");
+        throw HostError(exit_status::kUsage,
+                        "--mode: unknown mode \"" + options.mode + "\" (the modes are " + schema.Names() + ")");
 }
 
 int ToRequests(const ConvertOptions& options, const PluginSchema& schema, unsigned threads) {
@@ -63,24 +63,24 @@ int ToRequests(const ConvertOptions& options, const PluginSchema& schema, unsign
     std::vector<std::unique_ptr<CsvRowReader>> readers;
     for (unsigned i = 0; i < threads; ++i) readers.push_back(std::make_unique<CsvRowReader>(csv));
     CsvCounts counts;
-    OrderedPipeline<RequestsBatch> pipeline(
-        [&](RequestsBatch& batch) { return batch.ReadFrom(input); },
-        [&](unsigned worker, RequestsBatch& batch) {
-            CsvRowReader& reader = *readers[worker];
-            reader.Read(batch.input, batch.rejected, batch.counts);
-            std::string text;
-            for (const SpellRows& spell : reader.SpellList().spells) {
-                BuildRequest(reader.Rows(), *batch.input.source->layout, spell, csv, text);
-                batch.output += text;
-                batch.output += '\n';
-            }
-        },
-        [&](RequestsBatch& batch) {
-            output.Write(batch.output);
-            if (output.InPlace()) output.Flush();
-            counts.Add(batch.counts);
-        },
-        [&](uint64_t rows) { return InterruptedAccount(output, rows, "rows"); });
+    OrderedPipeline<RequestsBatch> pipeline([&](RequestsBatch& batch) { return batch.ReadFrom(input); },
+                                            [&](unsigned worker, RequestsBatch& batch) {
+                                                CsvRowReader& reader = *readers[worker];
+                                                reader.Read(batch.input, batch.rejected, batch.counts);
+                                                std::string text;
+                                                for (const SpellRows& spell : reader.SpellList().spells) {
+                                                    BuildRequest(reader.Rows(), *batch.input.source->layout, spell, csv,
+                                                                 text);
+                                                    batch.output += text;
+                                                    batch.output += '\n';
+                                                }
+                                            },
+                                            [&](RequestsBatch& batch) {
+                                                output.Write(batch.output);
+                                                if (output.InPlace()) output.Flush();
+                                                counts.Add(batch.counts);
+                                            },
+                                            [&](uint64_t rows) { return InterruptedAccount(output, rows, "rows"); });
     pipeline.Run(threads, progress);
     progress.Finish();
     if (counts.episodes + counts.rejected == 0) throw HostError(exit_status::kUsage, "the input holds no rows");
@@ -91,8 +91,9 @@ int ToRequests(const ConvertOptions& options, const PluginSchema& schema, unsign
                      static_cast<unsigned long long>(counts.episodes), static_cast<unsigned long long>(counts.spells),
                      static_cast<unsigned long long>(counts.rejected));
     if (counts.rejected > 0)
-        std::fprintf(stderr, "  rejected rows on lines %s (group --format csv --out-dir writes them with their reasons "
-                             "to rejected.csv)\n",
+        std::fprintf(stderr,
+                     "  rejected rows on lines %s (group --format csv --out-dir writes them with their reasons "
+                     "to rejected.csv)\n",
                      LinesText(counts.rejectedLines, counts.rejected).c_str());
     return exit_status::kSuccess;
 }
@@ -125,7 +126,8 @@ int ToRows(const ConvertOptions& options, const PluginSchema& schema, unsigned t
                 std::pair<std::string, std::string> key(result.mode, result.spellId);
                 if (result.problem.empty() && !first && key == batch.lastKey) {
                     batch.output.resize(before);
-                    result.problem = "it has the mode and spell \"Id\" of the request before it, so its rows would join that spell";
+                    result.problem =
+                        "it has the mode and spell \"Id\" of the request before it, so its rows would join that spell";
                 }
                 batch.dropped += result.droppedItems;
                 if (!result.problem.empty()) {
@@ -148,7 +150,8 @@ int ToRows(const ConvertOptions& options, const PluginSchema& schema, unsigned t
                 from = batch.firstBytes;
                 --batch.written;
                 batch.problems.push_back(
-                    {batch.firstLine, "it has the mode and spell \"Id\" of the request before it, so its rows would join that spell"});
+                    {batch.firstLine,
+                     "it has the mode and spell \"Id\" of the request before it, so its rows would join that spell"});
                 std::stable_sort(batch.problems.begin(), batch.problems.end(),
                                  [](const auto& a, const auto& b) { return a.line < b.line; });
             }
@@ -174,8 +177,9 @@ int ToRows(const ConvertOptions& options, const PluginSchema& schema, unsigned t
     if (lines == 0) throw HostError(exit_status::kUsage, "the input holds no requests");
     output.Commit();
     if (!options.quiet || problems > 0)
-        std::fprintf(stderr, "%llu lines: %llu requests written as rows, %llu not\n", static_cast<unsigned long long>(lines),
-                     static_cast<unsigned long long>(written), static_cast<unsigned long long>(problems));
+        std::fprintf(stderr, "%llu lines: %llu requests written as rows, %llu not\n",
+                     static_cast<unsigned long long>(lines), static_cast<unsigned long long>(written),
+                     static_cast<unsigned long long>(problems));
     for (const std::string& text : shown) std::fprintf(stderr, "  %s\n", text.c_str());
     if (problems > shown.size()) std::fprintf(stderr, "  ...\n");
     if (dropped > 0)

@@ -14,7 +14,7 @@ struct ConvertOptions {
     std::string dataFolder;  // the schema's: empty for the bundled sample
     std::string library;
     std::string keyFile;  // empty: the plug-in's own key setting
-    std::string output;  // empty: standard output
+    std::string output;   // empty: standard output
     std::vector<std::string> inputs;
     unsigned threads = 0;
     bool quiet = false;

@@ -32,7 +32,7 @@ void AddCsvOptions(CLI::App& command, CsvOptions& options) {
             "csv: what separates the values of an array item in one cell (default ;)")
         ->check([](const std::string& text) {
             return text.size() == 1 && text != "\"" && text != "\n" && text != "\r" ? std::string()
-                                                                                   : std::string("one character");
+                                                                                    : std::string("one character");
         });
     command.add_option_function<std::string>(
         "--keep", [&options](const std::string& text) { options.keep = Names(text); },

@@ -67,8 +67,10 @@ int RunCsvGroup(const GroupOptions& options, const std::string& folder, unsigned
     if (!options.outDir.empty() && !options.output.empty())
         throw HostError(exit_status::kUsage, "-o and --out-dir do not go together: --out-dir names every output");
     if (!options.rejects.empty())
-        throw HostError(exit_status::kUsage, "--rejects is for request lines: with --format csv, --out-dir writes rejected.csv");
-    if (options.crlf) throw HostError(exit_status::kUsage, "--crlf is for request lines: the CSV outputs end their lines with LF");
+        throw HostError(exit_status::kUsage,
+                        "--rejects is for request lines: with --format csv, --out-dir writes rejected.csv");
+    if (options.crlf)
+        throw HostError(exit_status::kUsage, "--crlf is for request lines: the CSV outputs end their lines with LF");
     // A path made from UTF-8, as every name the host is given (Windows would read it in its own locale).
     const std::filesystem::path outDir = std::filesystem::u8path(options.outDir);
     std::vector<std::string> paths;
@@ -85,8 +87,8 @@ int RunCsvGroup(const GroupOptions& options, const std::string& folder, unsigned
     const std::unique_ptr<Grouper> grouper = OpenGrouper(plugin, folder, options.keyFile);
     const PluginSchema schema(grouper->Schema());
     if (!csv.mode.empty() && schema.Find(csv.mode) == nullptr)
-        throw HostError(exit_status::kUsage, "--mode: unknown mode \"" + csv.mode + "\" (the modes are " +
-                                                 schema.Names() + ")");
+        throw HostError(exit_status::kUsage,
+                        "--mode: unknown mode \"" + csv.mode + "\" (the modes are " + schema.Names() + ")");
     CsvInput input(options.inputs, schema, csv);
 
     // The columns of the modes the inputs can hold, and the columns they leave unread.
@@ -109,7 +111,8 @@ int RunCsvGroup(const GroupOptions& options, const std::string& folder, unsigned
     } else {
         std::error_code error;
         std::filesystem::create_directories(outDir, error);
-        if (error) throw HostError(exit_status::kFailure, "cannot make the folder " + options.outDir + ": " + error.message());
+        if (error)
+            throw HostError(exit_status::kFailure, "cannot make the folder " + options.outDir + ": " + error.message());
         for (int file = 0; file < kFiles; ++file) {
             try {
                 files[file] = std::make_unique<OutputFile>(paths[static_cast<size_t>(file)]);
@@ -174,8 +177,10 @@ int RunCsvGroup(const GroupOptions& options, const std::string& folder, unsigned
             }
             counts.Add(batch.counts);
             for (const uint64_t key : batch.counts.spellKeys) {
-                if (spellKeys.count(key) != 0) ++repeats;
-                else if (spellKeys.size() < kTrackedSpells) spellKeys.insert(key);
+                if (spellKeys.count(key) != 0)
+                    ++repeats;
+                else if (spellKeys.size() < kTrackedSpells)
+                    spellKeys.insert(key);
             }
         },
         [&](uint64_t rows) { return InterruptedAccount(*files[kEpisodes], rows, "rows"); });
@@ -204,7 +209,8 @@ int RunCsvGroup(const GroupOptions& options, const std::string& folder, unsigned
                      static_cast<unsigned long long>(counts.rejected));
         if (!counts.rejectedLines.empty()) {
             std::string lines;
-            for (const uint64_t line : counts.rejectedLines) lines += (lines.empty() ? "" : ", ") + std::to_string(line);
+            for (const uint64_t line : counts.rejectedLines)
+                lines += (lines.empty() ? "" : ", ") + std::to_string(line);
             std::fprintf(stderr, "  rejected rows on lines %s%s%s\n", lines.c_str(),
                          counts.rejected > counts.rejectedLines.size() ? " ..." : "",
                          files[kRejected] ? " (all in rejected.csv)" : " (--out-dir writes them all to rejected.csv)");

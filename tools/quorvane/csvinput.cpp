@@ -72,7 +72,8 @@ CsvInput::CsvInput(const std::vector<std::string>& paths, const PluginSchema& sc
         uint64_t lines = 0;
         const size_t end = RecordEnd(i, 0, lines);
         if (end == 0)
-            throw HostError(exit_status::kUsage, sources_[i].name + " is empty: a CSV input starts with its header line");
+            throw HostError(exit_status::kUsage,
+                            sources_[i].name + " is empty: a CSV input starts with its header line");
         FirstRecord header;
         parser_.Parse(std::string_view(file.buffer).substr(0, end), 1, 0, header);
         if (!header.fields)
@@ -135,8 +136,8 @@ size_t CsvInput::RecordEnd(size_t index, size_t from, uint64_t& lines) {
                 lines += static_cast<uint64_t>(std::count(base + scan, base + quoteAt, '\n'));
                 scan = quote != nullptr ? quoteAt + 1 : size;
                 quoted = quote == nullptr;
-                const size_t feed = quoted && scan - from > kMaxQuotedRecord ? file.buffer.find('\n', from)
-                                                                             : std::string::npos;
+                const size_t feed =
+                    quoted && scan - from > kMaxQuotedRecord ? file.buffer.find('\n', from) : std::string::npos;
                 if (feed != std::string::npos) {
                     lines = 1;
                     return feed + 1;

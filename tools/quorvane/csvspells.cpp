@@ -52,8 +52,8 @@ Spells FormSpells(const CsvRows& rows, const CsvLayout& layout, const CsvOptions
         if (spellId && open && last == key) {
             if (full || result.spells.back().count == kMaxSpellRows) {
                 full = true;
-                result.rejected.push_back(
-                    {row, "the spell already has " + std::to_string(kMaxSpellRows) + " rows, the most one spell takes"});
+                result.rejected.push_back({row, "the spell already has " + std::to_string(kMaxSpellRows) +
+                                                    " rows, the most one spell takes"});
                 continue;
             }
             ++result.spells.back().count;
@@ -76,11 +76,21 @@ void AppendJsonText(std::string& out, std::string_view text) {
         out.append(text.data() + run, i - run);
         run = i + 1;
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 out += "\\u00";
                 out += kHex[c >> 4];

@@ -136,9 +136,18 @@ public:
     Flattening(const FlatColumns& columns, const CsvOptions& options, const CsvRows& rows, const CsvLayout& layout,
                const SpellRows& spell, std::vector<std::string>& spellCells, std::vector<std::string>& episodeCells,
                FlatOutput& out, HrgTally& tally, ResponseScanner& scanned)
-        : columns_(columns), options_(options), rows_(rows), layout_(layout), spell_(spell),
-          spellCells_(spellCells), episodeCells_(episodeCells), out_(out), tally_(tally), scanned_(scanned),
-          spellLevelHrg_(FlatColumns::SpellLevelHrg(*spell.mode->mode)), episodeHrg_(columns.EpisodeColumn("HRG")),
+        : columns_(columns),
+          options_(options),
+          rows_(rows),
+          layout_(layout),
+          spell_(spell),
+          spellCells_(spellCells),
+          episodeCells_(episodeCells),
+          out_(out),
+          tally_(tally),
+          scanned_(scanned),
+          spellLevelHrg_(FlatColumns::SpellLevelHrg(*spell.mode->mode)),
+          episodeHrg_(columns.EpisodeColumn("HRG")),
           spellHrg_(columns.SpellColumn("HRG")) {
         scanned_.success.reset();
         scanned_.spellHrg = {};
@@ -405,10 +414,13 @@ private:
 }  // namespace
 
 ResponseFlattener::ResponseFlattener(const FlatColumns& columns, const CsvOptions& options)
-    : columns_(columns), options_(options), spellCells_(columns.SpellFields()), episodeCells_(columns.EpisodeFields()) {}
+    : columns_(columns),
+      options_(options),
+      spellCells_(columns.SpellFields()),
+      episodeCells_(columns.EpisodeFields()) {}
 
-void ResponseFlattener::Add(char* response, const CsvRows& rows, const CsvLayout& layout,
-                            const SpellRows& spell, FlatOutput& out, HrgTally& tally) {
+void ResponseFlattener::Add(char* response, const CsvRows& rows, const CsvLayout& layout, const SpellRows& spell,
+                            FlatOutput& out, HrgTally& tally) {
     Flattening flattening(columns_, options_, rows, layout, spell, spellCells_, episodeCells_, out, tally, scanned_);
     if (response != nullptr) {
         rapidjson::Reader reader;

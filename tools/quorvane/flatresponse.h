@@ -2,19 +2,19 @@
 // Responses as flat rows: episodes.csv, spells.csv, unbundled.csv and errors.csv, and the HRG counts
 // of summary.csv.
 
-#include <cstdint>
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <tsl/hopscotch_map.h>
 
+#include "base/texttable.h"
 #include "quorvane/csvoptions.h"
 #include "quorvane/csvspells.h"
 #include "quorvane/modeschema.h"
 #include "quorvane/responsescanner.h"
-#include "refdata/texttable.h"
 
 namespace quorvane::host {
 
@@ -49,7 +49,8 @@ private:
         static size_t Slot(std::string_view name) {
             return name.empty() ? 0
                                 : (name.size() * 7 + static_cast<unsigned char>(name.front()) * 3 +
-                                   static_cast<unsigned char>(name.back())) & 255;
+                                   static_cast<unsigned char>(name.back())) &
+                                      255;
         }
         std::array<int, 256> slots_;
         tsl::hopscotch_map<std::string, int, TextHash, TextEqual> all_;
@@ -92,8 +93,8 @@ public:
     // Adds the rows of one grouped spell; every row of the spell gets its line in episodes.csv, whatever
     // the response holds. The response (NUL-terminated) is parsed in place and left changed; null
     // stands for none, when the plug-in's was not taken.
-    void Add(char* response, const CsvRows& rows, const CsvLayout& layout, const SpellRows& spell,
-             FlatOutput& out, HrgTally& tally);
+    void Add(char* response, const CsvRows& rows, const CsvLayout& layout, const SpellRows& spell, FlatOutput& out,
+             HrgTally& tally);
     // What the batch summary counts of the last response added; its texts point into that response.
     const ResponseScanner& Scanned() const { return scanned_; }
 

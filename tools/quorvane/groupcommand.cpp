@@ -56,7 +56,8 @@ int RunGroup(const GroupOptions& options) {
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::string> inputNames;
     for (uint32_t i = 0; i < reader.Paths().size(); ++i) inputNames.push_back(reader.NameOf(i));
-    const std::string tooLong = "response longer than --max-response (" + std::to_string(options.maxResponse) + " bytes)";
+    const std::string tooLong =
+        "response longer than --max-response (" + std::to_string(options.maxResponse) + " bytes)";
     const char* lineEnd = options.crlf ? "\r\n" : "\n";
     std::vector<GroupingStats> workerStats(threads);
     std::vector<std::unique_ptr<ResponseBuffer>> buffers(threads);
@@ -97,8 +98,9 @@ int RunGroup(const GroupOptions& options) {
     if (stats.Records() == 0) throw HostError(exit_status::kUsage, "the input holds no requests");
     if (!options.quiet) stats.Print(stderr, seconds, inputNames, options.maxResponse);
     if (stats.Requests() == 0 && stats.Oversized() == 0)
-        throw HostError(exit_status::kUsage, "no line of the input is a grouping request (not JSON, or no \"Group\"); first: " +
-                                                 stats.FirstNotRequests(inputNames));
+        throw HostError(exit_status::kUsage,
+                        "no line of the input is a grouping request (not JSON, or no \"Group\"); first: " +
+                            stats.FirstNotRequests(inputNames));
     output.Commit();
     if (rejects) rejects->Commit();
     return stats.Oversized() > 0 ? exit_status::kResponseTooLong : exit_status::kSuccess;

@@ -23,7 +23,7 @@ struct GroupOptions {
     uint64_t maxResponse = kDefaultMaxResponse;
     bool quiet = false;
     bool crlf = false;  // responses and rejects end their lines with CR LF instead of LF
-    bool csv = false;  // --format csv
+    bool csv = false;   // --format csv
     CsvOptions csvOptions;
     std::string outDir;  // csv only; empty: episodes.csv alone, to `output`
     bool force = false;

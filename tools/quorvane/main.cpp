@@ -81,20 +81,24 @@ int main(int argc, char** argv) {
                      "longest response taken, in bytes (default: 256 MiB); a longer one is answered {} and reported")
         ->check(CLI::Range(static_cast<uint64_t>(2), static_cast<uint64_t>(INT32_MAX - 1)));
     groupCommand->add_flag("--crlf", group.crlf, crlfHelp);
-    groupCommand->add_flag("-q,--quiet", group.quiet, "no progress line and no summary; errors still go to standard error");
-    groupCommand->add_option("INPUT", group.inputs, "request files, or CSV files with --format csv; none or - for standard input");
+    groupCommand->add_flag("-q,--quiet", group.quiet,
+                           "no progress line and no summary; errors still go to standard error");
+    groupCommand->add_option("INPUT", group.inputs,
+                             "request files, or CSV files with --format csv; none or - for standard input");
     std::string groupFormat = "jsonl";
-    groupCommand->add_option("--format", groupFormat, "jsonl: one request per line (the default); csv: one episode per row")
+    groupCommand
+        ->add_option("--format", groupFormat, "jsonl: one request per line (the default); csv: one episode per row")
         ->check(CLI::IsMember({"jsonl", "csv"}));
     groupCommand->add_option("--out-dir", group.outDir,
                              "csv: folder for episodes.csv, spells.csv, unbundled.csv, errors.csv, rejected.csv and "
                              "summary.csv (default: episodes.csv alone, to standard output or -o)");
     groupCommand->add_flag("--force", group.force, "csv: replace output files that exist");
     AddCsvOptions(*groupCommand, group.csvOptions);
-    groupCommand->footer("Examples:\n"
-                         "  quorvane group data/sample/requests.jsonl -o responses.jsonl\n"
-                         "  zcat requests.jsonl.gz | quorvane group --data my-data/ --rejects rejects.tsv > responses.jsonl\n"
-                         "  quorvane group --format csv --keep MRN --out-dir grouped/ extract.csv");
+    groupCommand->footer(
+        "Examples:\n"
+        "  quorvane group data/sample/requests.jsonl -o responses.jsonl\n"
+        "  zcat requests.jsonl.gz | quorvane group --data my-data/ --rejects rejects.tsv > responses.jsonl\n"
+        "  quorvane group --format csv --keep MRN --out-dir grouped/ extract.csv");
 
     SchemaOptions schema;
     CLI::App* schemaCommand = app.add_subcommand("schema", "write the plug-in's schema");
@@ -163,19 +167,24 @@ int main(int argc, char** argv) {
 
     ConvertOptions convert;
     CLI::App* convertCommand = app.add_subcommand(
-        "convert", "turn CSV rows into the requests they make, or requests into CSV rows, as group --format csv reads them");
+        "convert",
+        "turn CSV rows into the requests they make, or requests into CSV rows, as group --format csv reads them");
     convertCommand->add_option("--to", convert.to, "jsonl or csv")->required()->check(CLI::IsMember({"jsonl", "csv"}));
     convertCommand->add_option("--data", convert.dataFolder, dataHelp);
     convertCommand->add_option("--library", convert.library, libraryHelp);
     convertCommand->add_option("--key-file", convert.keyFile, keyHelp);
-    convertCommand->add_option("--threads", convert.threads, "worker threads (default: one per core)")->check(kAtLeastOne);
+    convertCommand->add_option("--threads", convert.threads, "worker threads (default: one per core)")
+        ->check(kAtLeastOne);
     convertCommand->add_option("-o,--output", convert.output, "output file (default: standard output)");
-    convertCommand->add_flag("-q,--quiet", convert.quiet, "no progress line and no summary; problems still go to standard error");
-    convertCommand->add_option("INPUT", convert.inputs, "CSV files (--to jsonl) or request files (--to csv); none or - for standard input");
+    convertCommand->add_flag("-q,--quiet", convert.quiet,
+                             "no progress line and no summary; problems still go to standard error");
+    convertCommand->add_option("INPUT", convert.inputs,
+                               "CSV files (--to jsonl) or request files (--to csv); none or - for standard input");
     AddCsvOptions(*convertCommand, convert.csvOptions);
-    convertCommand->footer("Examples:\n"
-                           "  quorvane convert --to jsonl extract.csv | head -3\n"
-                           "  quorvane convert --to csv --mode EM requests.jsonl -o extract.csv");
+    convertCommand->footer(
+        "Examples:\n"
+        "  quorvane convert --to jsonl extract.csv | head -3\n"
+        "  quorvane convert --to csv --mode EM requests.jsonl -o extract.csv");
 
     if (const char* unknown = UnknownSubcommand(app, argc, argv)) {
         std::fprintf(stderr, "quorvane: unknown subcommand '%s'; the subcommands are %s\n", unknown,

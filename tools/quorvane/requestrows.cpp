@@ -45,7 +45,8 @@ RequestRows::Result RequestRows::Write(const char* request, std::string& out) co
         return result;
     }
     result.mode = std::string(TextOf(group->value));
-    const auto mode = std::find_if(modes_.begin(), modes_.end(), [&](const ModeSchema* m) { return m->name == result.mode; });
+    const auto mode =
+        std::find_if(modes_.begin(), modes_.end(), [&](const ModeSchema* m) { return m->name == result.mode; });
     if (mode == modes_.end()) {
         result.problem = "mode \"" + result.mode + "\" is not converted";
         return result;
@@ -86,8 +87,8 @@ RequestRows::Result RequestRows::Write(const char* request, std::string& out) co
             const std::string_view name = TextOf(member->name);
             const auto field = std::find_if((*mode)->inputEpisodeFields.begin(), (*mode)->inputEpisodeFields.end(),
                                             [&](const SchemaField& f) { return f.name == name; });
-            const size_t column = static_cast<size_t>(
-                std::find(columns_.begin(), columns_.end(), name) - columns_.begin());
+            const size_t column =
+                static_cast<size_t>(std::find(columns_.begin(), columns_.end(), name) - columns_.begin());
             const rapidjson::Value& value = member->value;
             if (field == (*mode)->inputEpisodeFields.end() || set[column] ||
                 !(field->array ? value.IsArray() : value.IsString())) {

@@ -57,15 +57,23 @@ TEST(CsvParser, ReadsRecordsWithTheirFirstLines) {
         {"blank lines are no records", "a,b\n\n\nc,d\n", 2, {"1:a|b", "4:c|d"}},
         {"empty cells", ",\n", 2, {"1:|"}},
         {"too few fields", "a\nb,c\n", 2, {"1!1 field where the header has 2!a", "2:b|c"}},
-        {"too many fields, CRLF cut from the text", "a,b,c\r\nd,e\r\n", 2,
+        {"too many fields, CRLF cut from the text",
+         "a,b,c\r\nd,e\r\n",
+         2,
          {"1!3 fields where the header has 2!a,b,c", "2:d|e"}},
-        {"a stray quote in a cell", "a,b\"c\nd,e\n", 2,
+        {"a stray quote in a cell",
+         "a,b\"c\nd,e\n",
+         2,
          {"1!a quote inside an unquoted cell, or after a closing quote!a,b\"c", "2:d|e"}},
-        {"an opened quote costs only its first line", "a,\"b\nc,d\ne,f\n", 2,
+        {"an opened quote costs only its first line",
+         "a,\"b\nc,d\ne,f\n",
+         2,
          {"1!a quoted cell is not closed!a,\"b", "2:c|d", "3:e|f"}},
-        {"a multi-line record of the wrong width costs its first line", "a,\"b\nc\",d\ne,f\n", 2,
-         {"1!3 fields where the header has 2!a,\"b", "2!a quote inside an unquoted cell, or after a closing quote!c\",d",
-          "3:e|f"}},
+        {"a multi-line record of the wrong width costs its first line",
+         "a,\"b\nc\",d\ne,f\n",
+         2,
+         {"1!3 fields where the header has 2!a,\"b",
+          "2!a quote inside an unquoted cell, or after a closing quote!c\",d", "3:e|f"}},
         {"any width when none is asked", "a\nb,c,d\n", 0, {"1:a", "2:b|c|d"}},
     };
     for (const Case& c : cases) EXPECT_EQ(Parsed(c.text, c.fields), c.expected) << c.name;
@@ -166,7 +174,7 @@ TEST(CsvRequests, ConsecutiveRowsOfOneSpellMakeOneRequest) {
         "Group,SpellId,Id,Age\n"
         "APC,S1,1,30\nAPC,S1,2,30\n"  // one spell of two episodes
         "APC,S2,1,40\n"
-        "NAC,S2,1,40\n"  // the same "SpellId" in another mode is another spell
+        "NAC,S2,1,40\n"    // the same "SpellId" in another mode is another spell
         "APC,S1,3,30\n");  // a "SpellId" that comes back starts a new spell
     EXPECT_EQ(grouped.requests,
               (std::vector<std::string>{
@@ -208,9 +216,9 @@ TEST(CsvRequests, CellsAreCarriedByteForByte) {
 TEST(CsvRequests, RowsWithoutAModeAndPastTheLongestSpellAreRejected) {
     CsvOptions options;
     const Grouped grouped = Group("Group,SpellId,Id\n,S1,1\nXYZ,S1,2\nNAC,S1,3\n", options);
-    EXPECT_EQ(grouped.rejected, (std::vector<std::string>{
-                                    "0:no mode: the \"Group\" cell is empty and no --mode is given",
-                                    "1:unknown mode \"XYZ\""}));
+    EXPECT_EQ(grouped.rejected,
+              (std::vector<std::string>{"0:no mode: the \"Group\" cell is empty and no --mode is given",
+                                        "1:unknown mode \"XYZ\""}));
     EXPECT_EQ(grouped.requests.size(), 1u);
     // --mode fills an empty cell.
     options.mode = "NAC";
@@ -257,7 +265,8 @@ TEST(CsvInput, CutsRunsBetweenSpellsAndRecordsOnly) {
         CsvParser(',').Parse(text.text, text.firstLine, 4, records);
         ASSERT_FALSE(records.seen.empty());
         const std::string first = records.seen.front();
-        const std::string spell = first.substr(first.find('|') + 1, first.find('|', first.find('|') + 1) - first.find('|') - 1);
+        const std::string spell =
+            first.substr(first.find('|') + 1, first.find('|', first.find('|') + 1) - first.find('|') - 1);
         EXPECT_NE(spell, lastSpell) << "a spell runs on into the next run";
         const std::string last = records.seen.back();
         lastSpell = last.substr(last.find('|') + 1, last.find('|', last.find('|') + 1) - last.find('|') - 1);

@@ -41,8 +41,10 @@ struct ReadCsv {
             ReadCsv& into;
             explicit Into(ReadCsv& to) : into(to) {}
             void Record(const CsvRecord& record) override {
-                if (into.header.empty()) into.header.assign(record.fields.begin(), record.fields.end());
-                else into.rows.Add(record);
+                if (into.header.empty())
+                    into.header.assign(record.fields.begin(), record.fields.end());
+                else
+                    into.rows.Add(record);
             }
             void Unreadable(uint64_t line, std::string_view reason, std::string_view) override {
                 ADD_FAILURE() << "line " << line << ": " << reason;

@@ -84,8 +84,9 @@ TEST(FlatResponse, EveryRowIsWrittenWhateverTheResponseHolds) {
 }
 
 TEST(FlatResponse, EpisodeModesCountEachEpisodesHrg) {
-    const Flattened flat = Flatten("Group,SpellId,Id\nNAC,S,1\n",
-                                   R"({"Success":true,"Id":"S","Episodes":[{"Id":"1","HRG":"JC42Z","ALT_HRG":"WF01A"}]})");
+    const Flattened flat =
+        Flatten("Group,SpellId,Id\nNAC,S,1\n",
+                R"({"Success":true,"Id":"S","Episodes":[{"Id":"1","HRG":"JC42Z","ALT_HRG":"WF01A"}]})");
     EXPECT_EQ(flat.out.episodes, "2,NAC,S,1,JC42Z,,,WF01A\n");
     EXPECT_EQ(flat.summary, "Group,Level,HRG,Count\nNAC,episode,JC42Z,1\n");
 }
@@ -99,7 +100,8 @@ TEST(FlatResponse, SummaryListsEachModeMostFrequentFirst) {
     HrgTally other;
     other.Count("APC", true, "A", 2);
     tally.Merge(other);
-    EXPECT_EQ(tally.Csv(';'), "Group;Level;HRG;Count\nAPC;spell;A;3\nAPC;spell;Z;2\nNAC;episode;A;3\nNAC;episode;B;1\n");
+    EXPECT_EQ(tally.Csv(';'),
+              "Group;Level;HRG;Count\nAPC;spell;A;3\nAPC;spell;Z;2\nNAC;episode;A;3\nNAC;episode;B;1\n");
 }
 
 }  // namespace
