@@ -14,6 +14,8 @@
 
 namespace quorvane {
 
+class Trace;
+
 // A record's arrays take their room from the memory the record was made in (see requestmemory.h); a
 // copy takes it from the heap. Two arrays swap only when they share their memory.
 using TextList = std::pmr::vector<std::string>;
@@ -34,6 +36,8 @@ public:
     std::vector<GroupingError> errors;
     ItemMap items;
     ArrayMap arrayItems;
+    // The call's explanation recorder (trace.h); null when the call explains nothing.
+    Trace* trace = nullptr;
 
     // Access: an absent item is inserted empty first, which makes it visible in the response.
     std::string& Item(const ItemName& name) { return items[name]; }

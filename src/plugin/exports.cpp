@@ -23,17 +23,19 @@ void WriteError(char* error, uint64_t capacity, std::string_view text) {
 }
 
 quorvane::Processor* Grouper(void* handle) { return static_cast<quorvane::Processor*>(handle); }
+
+quorvane::Processor& Instance() {
+    // Function-local static: built on first use, thread-safe, destroyed at unload.
+    static quorvane::Processor instance;
+    return instance;
+}
 }  // namespace
 
 extern "C" {
 
 int32_t GetVersion() { return 11; }
 
-IProcessor* GetPlugin() {
-    // Function-local static: built on first use, thread-safe, destroyed at unload.
-    static quorvane::Processor instance;
-    return &instance;
-}
+IProcessor* GetPlugin() { return &Instance(); }
 
 PluginInfo* Info(PluginInfo* info) {
     if (info == nullptr) return info;
@@ -58,6 +60,10 @@ int32_t CS_Process(int32_t reserved, const char* request, char* buffer, uint64_t
 }
 
 int32_t CS_GetSchema(char* buffer, uint64_t capacity) { return GetPlugin()->GetSchema(buffer, capacity); }
+
+int32_t CS_Explain(int32_t /*reserved*/, const char* request, char* buffer, uint64_t capacity) {
+    return Instance().Explain(request, buffer, capacity);
+}
 
 void* CS_OpenWithKey(const char* folder, const char* key, char* error, uint64_t capacity) {
     // The fallbacks are literals: building a text could fail again for want of memory.

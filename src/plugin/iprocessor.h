@@ -39,6 +39,9 @@ QUORVANE_API int32_t CS_VersionMnr();
 QUORVANE_API bool CS_Prepare(const char* dataDirectory);
 QUORVANE_API int32_t CS_Process(int32_t reserved, const char* request, char* buffer, uint64_t capacity);
 QUORVANE_API int32_t CS_GetSchema(char* buffer, uint64_t capacity);
+// As CS_Process, on the same buffer terms, with one more member at the end of the response object:
+// "Trace", the steps the grouping took, in order.
+QUORVANE_API int32_t CS_Explain(int32_t reserved, const char* request, char* buffer, uint64_t capacity);
 
 // Independent groupers, beside the one process-wide processor above. A grouper is opened on a folder
 // (with or without its trailing separator) and answers exactly as the process-wide processor would

@@ -11,6 +11,10 @@ int32_t Processor::Process(int32_t /*reserved*/, const char* request, char* buff
     return ProcessRequest(registry_, request, buffer, capacity);
 }
 
+int32_t Processor::Explain(const char* request, char* buffer, uint64_t capacity) {
+    return ExplainRequest(registry_, referenceData_.triggerOrigins, request, buffer, capacity);
+}
+
 int32_t Processor::GetSchema(char* buffer, uint64_t capacity) { return WriteSchema(registry_, buffer, capacity); }
 
 bool Processor::Prepare(const char* dataDirectory) {

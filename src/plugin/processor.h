@@ -32,6 +32,8 @@ struct Preparation {
 class Processor final : public IProcessor {
 public:
     int32_t Process(int32_t reserved, const char* request, char* buffer, uint64_t capacity) override;
+    // Process with the grouping's steps ("Trace"); not part of IProcessor, whose layout hosts rely on.
+    int32_t Explain(const char* request, char* buffer, uint64_t capacity);
     int32_t GetSchema(char* buffer, uint64_t capacity) override;
     // With the deployment key; a load error leaves as the `const char*` the load throws.
     bool Prepare(const char* dataDirectory) override;

@@ -7,6 +7,7 @@
 
 #include "base/requestmemory.h"
 #include "model/messages.h"
+#include "model/trace.h"
 #include "plugin/requestreader.h"
 #include "plugin/requesttext.h"
 #include "plugin/responsesink.h"
@@ -25,10 +26,13 @@ GroupingError PluginError(std::string_view text) {
     return MakeError("PLUGIN", text, MessageCode::CustomText, ErrorSection::Episode);
 }
 
-int32_t WriteEmptyObject(char* buffer, uint64_t capacity) {
+// The answer to what is no request, or when memory ran out: an explanation still carries its (empty) trace.
+int32_t WriteEmptyObject(char* buffer, uint64_t capacity, bool explained) {
+    constexpr std::string_view kEmpty = "{}";
+    constexpr std::string_view kEmptyExplained = "{\"Trace\":[]}";
+    const std::string_view text = explained ? kEmptyExplained : kEmpty;
     ResponseSink sink(buffer, capacity);
-    sink.Put('{');
-    sink.Put('}');
+    sink.Append(text.data(), text.size());
     sink.Terminate();
     return sink.Result();
 }
@@ -42,8 +46,9 @@ bool Group(const IModeProcessor& mode, Spell& spell) {
     }
 }
 
-int32_t Respond(const ModeRegistry& registry, const char* request, char* buffer, uint64_t capacity) {
-    if (request == nullptr) return WriteEmptyObject(buffer, capacity);
+int32_t Respond(const ModeRegistry& registry, const char* request, char* buffer, uint64_t capacity, Trace* trace) {
+    const bool explained = trace != nullptr;
+    if (request == nullptr) return WriteEmptyObject(buffer, capacity, explained);
 
     // The parser's working stack, the records and the copy of the request that their texts point
     // into fit in buffers on the stack for a usual request; only large ones take memory from the heap.
@@ -58,7 +63,8 @@ int32_t Respond(const ModeRegistry& registry, const char* request, char* buffer,
     // A root that is not an object, or a "Group" that is not a text, names no request at all. A
     // missing "Spell", or one that is not an object, is an empty spell.
     if (!ReadRequest(text, stackAllocator, root, spell) || !root.isObject || !root.groupIsText)
-        return WriteEmptyObject(buffer, capacity);
+        return WriteEmptyObject(buffer, capacity, explained);
+    if (explained) trace->Attach(spell);
 
     // "MaxErrors" is accepted and limits nothing.
     const IModeProcessor* mode = registry.Find(root.group);
@@ -74,10 +80,11 @@ int32_t Respond(const ModeRegistry& registry, const char* request, char* buffer,
         grouped = Group(*mode, spell);
         if (!grouped) spell.AddError(PluginError(kInternalError));
     }
+    if (explained && !grouped) trace->Discard();
 
     ResponseSink sink(buffer, capacity);
     JsonWriter writer(sink);
-    WriteResponse(writer, spell, grouped ? &items : nullptr);
+    WriteResponse(writer, spell, grouped ? &items : nullptr, trace);
     sink.Terminate();
     return sink.Result();
 }
@@ -87,10 +94,21 @@ int32_t Respond(const ModeRegistry& registry, const char* request, char* buffer,
 int32_t ProcessRequest(const ModeRegistry& registry, const char* request, char* buffer, uint64_t capacity) {
     if (buffer == nullptr || capacity < kMinimumCapacity) return 0;
     try {
-        return Respond(registry, request, buffer, capacity);
+        return Respond(registry, request, buffer, capacity, nullptr);
     } catch (...) {
         // Out of memory while reading the request or writing the answer: nothing may reach the host.
-        return WriteEmptyObject(buffer, capacity);
+        return WriteEmptyObject(buffer, capacity, false);
+    }
+}
+
+int32_t ExplainRequest(const ModeRegistry& registry, const std::vector<TriggerOrigin>& origins, const char* request,
+                       char* buffer, uint64_t capacity) {
+    if (buffer == nullptr || capacity < kMinimumCapacity) return 0;
+    try {
+        Trace trace(origins);
+        return Respond(registry, request, buffer, capacity, &trace);
+    } catch (...) {
+        return WriteEmptyObject(buffer, capacity, true);
     }
 }
 

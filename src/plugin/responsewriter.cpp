@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "model/catalogue.h"
+#include "plugin/tracewriter.h"
 
 namespace quorvane {
 namespace {
@@ -75,7 +76,7 @@ void WriteEpisode(JsonWriter& writer, const Episode& episode, const ResponseItem
 
 }  // namespace
 
-void WriteResponse(JsonWriter& writer, const Spell& spell, const ResponseItems* items) {
+void WriteResponse(JsonWriter& writer, const Spell& spell, const ResponseItems* items, const Trace* trace) {
     writer.StartObject();
     writer.BoolMember("Success", spell.success);
     WriteErrors(writer, spell.errors, ErrorSection::Spell);
@@ -88,6 +89,7 @@ void WriteResponse(JsonWriter& writer, const Spell& spell, const ResponseItems* 
     writer.StartArray();
     for (const Episode& episode : spell.episodes) WriteEpisode(writer, episode, items);
     writer.EndArray();
+    if (trace != nullptr) WriteTrace(writer, *trace);
     writer.EndObject();
 }
 

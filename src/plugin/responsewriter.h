@@ -2,6 +2,7 @@
 // Writes the grouping response of one spell.
 
 #include "model/records.h"
+#include "model/trace.h"
 #include "modes/common/imodeprocessor.h"
 #include "plugin/requestreader.h"
 #include "plugin/responsesink.h"
@@ -18,6 +19,7 @@ struct ResponseItems {
 };
 
 // The whole response object. `items` null: nothing was grouped, so no output items are written.
-void WriteResponse(JsonWriter& writer, const Spell& spell, const ResponseItems* items);
+// `trace`, when not null, is written last as "Trace".
+void WriteResponse(JsonWriter& writer, const Spell& spell, const ResponseItems* items, const Trace* trace);
 
 }  // namespace quorvane

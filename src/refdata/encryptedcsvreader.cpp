@@ -17,11 +17,16 @@ bool EncryptedCsvReader::Open(const std::string& path, std::string_view key, Rea
     position_ = 0;
     valid_ = 0;
     lastReadFull_ = false;
+    lineFeeds_ = 0;
+    recordLine_ = 0;
     if (file_ == nullptr || std::ferror(file_)) return false;
     if (options_.skipHeader) {
         ReadChunk();
         while (position_ < valid_ && chunk_[position_] != '\n') ++position_;
-        if (position_ < valid_) ++position_;
+        if (position_ < valid_) {
+            ++position_;
+            ++lineFeeds_;
+        }
     }
     return true;
 }
@@ -38,6 +43,7 @@ void EncryptedCsvReader::ReadChunk() {
 int EncryptedCsvReader::NextRecord() {
     fields_.clear();
     fields_.emplace_back();
+    recordLine_ = lineFeeds_ + 1;
     bool quoted = false;
     do {
         if (position_ >= valid_) {
@@ -50,10 +56,12 @@ int EncryptedCsvReader::NextRecord() {
             const char byte = static_cast<char>(chunk_[position_++]);
             if (byte == options_.quote) {
                 quoted = !quoted;
+            } else if (byte == '\n') {
+                ++lineFeeds_;
+                if (!quoted) return static_cast<int>(fields_.size());
+                fields_.back().push_back(byte);
             } else if (!quoted && byte == options_.separator) {
                 fields_.emplace_back();
-            } else if (!quoted && byte == '\n') {
-                return static_cast<int>(fields_.size());
             } else {
                 fields_.back().push_back(byte);
             }

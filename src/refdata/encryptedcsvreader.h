@@ -28,6 +28,9 @@ public:
     // Field count of the next record, 0 at the end of the data.
     int NextRecord();
     const std::vector<std::string>& Fields() const { return fields_; }
+    // The physical line the record last read starts on, the file's first line being 1: every line
+    // feed counts, also one inside a quoted field.
+    uint32_t RecordLine() const { return recordLine_; }
 
 private:
     void ReadChunk();
@@ -38,6 +41,8 @@ private:
     int32_t position_ = 0;
     int32_t valid_ = 0;
     bool lastReadFull_ = false;
+    uint32_t lineFeeds_ = 0;
+    uint32_t recordLine_ = 0;
     std::vector<std::string> fields_;
     ReaderOptions options_;
 };

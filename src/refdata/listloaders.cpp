@@ -14,7 +14,9 @@ bool LoadValidationLists(ReferenceData& data, const std::string& path, std::stri
 bool LoadLists(ReferenceData& data, const std::string& path, std::string_view key) {
     data.lists.clear();
     return ReadRows(path, key, {}, FieldCount(3), [&](const std::vector<std::string>& fields) {
-        data.lists[fields[0]].codes[fields[1]] = StrictInt(fields[2]).value_or(-1);
+        const auto [list, added] = data.lists.try_emplace(fields[0]);
+        if (added) list->second.name = list->first;
+        list->second.codes[fields[1]] = StrictInt(fields[2]).value_or(-1);
     });
 }
 

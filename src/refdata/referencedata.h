@@ -13,6 +13,7 @@
 
 #include "model/catalogue.h"
 #include "model/itemnames.h"
+#include "model/trace.h"
 #include "refdata/lists.h"
 
 namespace quorvane {
@@ -54,6 +55,7 @@ struct RuleCondition {
 
 struct RuleDef {
     std::vector<RuleCondition> conditions;
+    std::string_view name;  // its key in the rule table, for explanations
 };
 
 // The rule comes first: the outcomes of a group are tried rule by rule, and the first one's rule then
@@ -66,6 +68,10 @@ struct RuleOutcome {
     const RuleDef* rule = nullptr;
     std::string output;
     std::string errorCode;
+    // For explanations: the row's line in the plain trigger file (0 for a row of another file) and its
+    // table and field as the file names them, an index into ReferenceData::triggerOrigins.
+    uint32_t row = 0;
+    uint32_t origin = 0;
 };
 
 struct GateGroup {
@@ -98,6 +104,7 @@ public:
     CodeListTable lists;
     boost::unordered_map<std::string, RuleDef> ruleDefs;
     boost::unordered_map<std::string, TriggerFieldMap> triggers;
+    std::vector<TriggerOrigin> triggerOrigins;  // each table and field of the trigger file, in file order
     CombinationTable combination;
 
     // Reads the six files from `directory` (joined directly with the file names). True only when

@@ -78,7 +78,9 @@ bool LoadRuleDefs(ReferenceData& data, const std::string& path, std::string_view
             if (carried.list == nullptr) throw load_error::kRuleListMissing;
         }
         condition.list = carried.list;
-        data.ruleDefs[fields[0]].conditions.push_back(std::move(condition));
+        const auto [rule, added] = data.ruleDefs.try_emplace(fields[0]);
+        if (added) rule->second.name = rule->first;
+        rule->second.conditions.push_back(std::move(condition));
     });
 }
 

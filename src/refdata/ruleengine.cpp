@@ -270,14 +270,19 @@ bool LoadApproachSite(const ReferenceData& data, ApproachSiteLists& approachSite
     return true;
 }
 
-bool EvaluateRule(const ApproachSiteLists& approachSite, ItemRecord& record, const RuleDef* rule, bool useDgvp) {
-    if (rule == nullptr) return false;
-    for (const RuleCondition& condition : rule->conditions) {
+size_t FirstFailingCondition(const ApproachSiteLists& approachSite, ItemRecord& record, const RuleDef& rule,
+                             bool useDgvp) {
+    for (size_t i = 0; i < rule.conditions.size(); ++i) {
+        const RuleCondition& condition = rule.conditions[i];
         const Context context{approachSite, record, condition, condition.list != nullptr ? *condition.list : NoCodes(),
                               useDgvp};
-        if (!EvaluateCondition(context)) return false;
+        if (!EvaluateCondition(context)) return i + 1;
     }
-    return true;
+    return 0;
+}
+
+bool EvaluateRule(const ApproachSiteLists& approachSite, ItemRecord& record, const RuleDef* rule, bool useDgvp) {
+    return rule != nullptr && FirstFailingCondition(approachSite, record, *rule, useDgvp) == 0;
 }
 
 }  // namespace quorvane

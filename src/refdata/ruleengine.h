@@ -23,6 +23,9 @@ bool LoadApproachSite(const ReferenceData& data, ApproachSiteLists& approachSite
 
 // `record` is not const: "DGVP", "GateTriggerField" and "GateTriggerPos" are get-or-insert reads.
 bool EvaluateRule(const ApproachSiteLists& approachSite, ItemRecord& record, const RuleDef* rule, bool useDgvp);
+// The 1-based position of the first condition of `rule` that does not hold; 0 when every one holds.
+size_t FirstFailingCondition(const ApproachSiteLists& approachSite, ItemRecord& record, const RuleDef& rule,
+                             bool useDgvp);
 
 struct OutcomeRef {
     const GateGroup* group = nullptr;
@@ -32,5 +35,18 @@ struct OutcomeRef {
 
 OutcomeRef FindOutcome(const ApproachSiteLists& approachSite, ItemRecord& record, const GateGroups& groups,
                        bool useDgvp);
+
+// The first rule that did not hold in an outcome selection: a group's gate, or the rule of a row.
+struct RuleFailure {
+    const GateGroup* group = nullptr;
+    const RuleOutcome* outcome = nullptr;  // the row; for a gate, the group's first
+    const RuleDef* rule = nullptr;         // null for a row without a rule
+    size_t condition = 0;                  // 1-based; 0 when there is no rule
+};
+
+// The same selection, which also keeps the first rule that failed; for explanations, which need to say
+// why no row held.
+OutcomeRef FindOutcome(const ApproachSiteLists& approachSite, ItemRecord& record, const GateGroups& groups,
+                       bool useDgvp, RuleFailure& firstFailure);
 
 }  // namespace quorvane

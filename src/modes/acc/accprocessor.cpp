@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "modes/acc/accdaycount.h"
+#include "modes/common/stagesupport.h"
 
 namespace quorvane {
 
@@ -53,11 +54,11 @@ bool ACCProcessor::Prepare(const ReferenceData& data) {
 
 void ACCProcessor::AssignHRG(Episode& episode) const {
     const std::string& unitFunction = episode.Item(item::ACC_CCUF);
-    const GateGroups* groups = FindGroups(*hrgTable_, unitFunction);
-    if (groups == nullptr) return;
-    const OutcomeRef found = FindOutcome(approachSite_, episode, *groups, true);
+    const OutcomeRef found =
+        MatchTrigger(approachSite_, episode, *hrgTable_, unitFunction, true, Stage::HRG, item::HRG);
     if (!found) return;
     episode.SetItem(item::HRG, found.outcome->output);
+    ExplainMatch(episode, Stage::HRG, item::HRG, found.outcome->output, found, unitFunction);
     if (found.outcome->errorCode == "UZ13"sv)
         episode.AddError(MakeError("ACC_CCUF", unitFunction, MessageCode::UZ13, ErrorSection::Episode));
 }
@@ -78,6 +79,7 @@ bool ACCProcessor::GroupSpell(Spell& spell) const {
             episode.success = true;
         } else {
             episode.SetItem(item::HRG, "UZ01Z");
+            Explain(episode, Stage::Ungroupable, item::HRG, "UZ01Z");
             episode.success = false;
             spell.success = false;
         }

@@ -8,6 +8,7 @@
 #include "modes/apc/derivediagnosiscc.h"
 #include "modes/apc/derivepatientsummary.h"
 #include "modes/apc/selecthrg.h"
+#include "modes/common/explanation.h"
 
 namespace quorvane {
 
@@ -24,7 +25,25 @@ void UpperCase(TextList& codes) {
 
 void MarkUngroupable(ItemRecord& record) {
     record.SetItem(item::HRG, kErrorHrg);
+    Explain(record, Stage::Ungroupable, item::HRG, kErrorHrg);
     record.SetItem(item::GroupingMethodFlag, "U");
+    Explain(record, Stage::Ungroupable, item::GroupingMethodFlag, "U");
+}
+
+// Spell-level items that only a missing value lets in.
+void InsertSpellItem(ItemRecord& record, const ItemName& name, std::string_view value) {
+    if (record.items.try_emplace(name, value).second) Explain(record, Stage::SpellGrouping, name, value);
+}
+
+void ReportSpell(ItemRecord& record, std::string_view flag) {
+    record.SetItem(item::SpellReportFlag, flag);
+    Explain(record, Stage::SpellReport, item::SpellReportFlag, flag);
+}
+
+void CopySpellSsc(ItemRecord& record) {
+    const TextList& copied = record.Array(item::SpellSSC) = record.Array(item::SSC);
+    if (record.trace == nullptr) return;
+    for (const std::string& code : copied) Explain(record, Stage::SSC, item::SpellSSC, code);
 }
 
 bool Grouped(ItemRecord& record) { return record.Item(item::HRG) != kErrorHrg; }
@@ -77,7 +96,7 @@ bool APCProcessor::PrepareEpisode(Episode& episode) const {
 void APCProcessor::GroupEpisode(Episode& episode) const {
     const Prepared& p = prepared_;
     const bool prepared = PrepareEpisode(episode);
-    episode.SetItem(item::SpellReportFlag, "0");
+    ReportSpell(episode, "0");
     if (episode.FindArray(item::ProcedureOld) == nullptr) {
         TextList received = episode.Array(item::Procedure);
         episode.arrayItems.emplace(item::ProcedureOld, std::move(received));
@@ -85,6 +104,7 @@ void APCProcessor::GroupEpisode(Episode& episode) const {
     episode.SetItem(item::EpiDurValue, episode.Item(item::EpiDur));
     const int32_t net = NetDuration(episode);
     const std::string& duration = episode.SetItem(item::EpiDur, std::to_string(net));
+    Explain(episode, Stage::Duration, item::EpiDur, duration);
 
     TextList& durations = episode.Array(item::EpiDurArray);
     durations.reserve(durations.size() + 4);
@@ -132,15 +152,17 @@ void APCProcessor::GroupOneEpisodeSpell(Spell& spell) const {
     Episode& episode = spell.episodes.front();
     const bool valid = SpellValid(spell);
     spell.outputRecord = &episode;
-    episode.SetItem(item::SpellReportFlag, "1");
-    episode.items.try_emplace(item::EpiCount, "1");
-    if (std::string& criticalCareDays = episode.Item(item::CRITICALCAREDAYS); criticalCareDays.empty())
+    ReportSpell(episode, "1");
+    InsertSpellItem(episode, item::EpiCount, "1");
+    if (std::string& criticalCareDays = episode.Item(item::CRITICALCAREDAYS); criticalCareDays.empty()) {
         criticalCareDays = "0";
+        Explain(episode, Stage::SpellGrouping, item::CRITICALCAREDAYS, criticalCareDays);
+    }
     const TextList& diagnoses = episode.Array(item::Diagnosis);
-    if (!diagnoses.empty()) episode.items.try_emplace(item::PDiag, diagnoses[0]);
-    if (diagnoses.size() >= 2) episode.items.try_emplace(item::SDiag, diagnoses[1]);
+    if (!diagnoses.empty()) InsertSpellItem(episode, item::PDiag, diagnoses[0]);
+    if (diagnoses.size() >= 2) InsertSpellItem(episode, item::SDiag, diagnoses[1]);
     if (Grouped(episode)) {
-        episode.Array(item::SpellSSC) = episode.Array(item::SSC);
+        CopySpellSsc(episode);
         prepared_.bp.ApplyOnReceived(episode);
     }
     episode.SetItem(item::PSSCLASSPAT, episode.Item(item::CLASSPAT));
@@ -155,7 +177,7 @@ void APCProcessor::GroupOneEpisodeSpell(Spell& spell) const {
 
 void APCProcessor::GroupWholeSpell(Spell& spell) const {
     const Prepared& p = prepared_;
-    spell.items.try_emplace(item::EpiCount, std::to_string(spell.episodes.size()));
+    InsertSpellItem(spell, item::EpiCount, std::to_string(spell.episodes.size()));
     const bool valid = SpellValid(spell);
     AssembleSpellProcedures(spell);
     p.combination.Apply(spell);
@@ -169,7 +191,7 @@ void APCProcessor::GroupWholeSpell(Spell& spell) const {
     DerivePatientSummary(*spell.outputRecord);
     if (!valid) MarkUngroupable(spell);
     if (Grouped(spell)) {
-        spell.Array(item::SpellSSC) = spell.Array(item::SSC);
+        CopySpellSsc(spell);
         p.bp.ApplyOnReceived(spell);
     }
     spell.success = Grouped(spell);

@@ -27,12 +27,14 @@ bool BpStage::Run(ItemRecord& record, bool onReceived) const {
         TextList grouped(procedures.get_allocator());
         grouped.swap(procedures);
         procedures = record.Array(item::ProcedureOld);
-        match = FindOutcome(*approachSite_, record, *groups, false);
+        match = MatchGroups(*approachSite_, record, groups, hrg, false, Stage::BP, item::BP);
         procedures.swap(grouped);
     } else {
-        match = FindOutcome(*approachSite_, record, *groups, false);
+        match = MatchGroups(*approachSite_, record, groups, hrg, false, Stage::BP, item::BP);
     }
-    if (match) record.Array(item::BP).push_back(match.outcome->output);
+    if (!match) return true;
+    record.Array(item::BP).push_back(match.outcome->output);
+    ExplainMatch(record, Stage::BP, item::BP, match.outcome->output, match, hrg);
     return true;
 }
 

@@ -9,9 +9,16 @@ namespace quorvane {
 // Compared as views, inline, rather than through the library's out-of-line compare with a C string.
 using namespace std::string_view_literals;
 
+namespace {
+
+// The burns table has its rows under one trigger value.
+constexpr std::string_view kBurnsKey = "0";
+
+}  // namespace
+
 bool BurnsStage::Prepare(const ApproachSiteLists& approachSite, const ReferenceData& data) {
     approachSite_ = &approachSite;
-    burnsGroups_ = data.FindGroups("Core7", "Default", "0");
+    burnsGroups_ = data.FindGroups("Core7", "Default", kBurnsKey);
     refinements_ = data.FindTriggers("Core3", "HRG6");
     prepared_ = burnsGroups_ != nullptr && refinements_ != nullptr;
     return prepared_;
@@ -19,18 +26,23 @@ bool BurnsStage::Prepare(const ApproachSiteLists& approachSite, const ReferenceD
 
 bool BurnsStage::Apply(ItemRecord& record) const {
     if (!prepared_) return false;
-    const OutcomeRef match = FindOutcome(*approachSite_, record, *burnsGroups_, false);
+    const OutcomeRef match =
+        MatchGroups(*approachSite_, record, burnsGroups_, kBurnsKey, false, Stage::Burns, item::BurnHRG);
     if (!match) return false;
     const RuleOutcome& outcome = *match.outcome;
     record.SetItem(item::BurnHRG, outcome.output);
+    ExplainMatch(record, Stage::Burns, item::BurnHRG, outcome.output, match, kBurnsKey);
     if (BeginsWithU(outcome.output)) {
         if (outcome.errorCode == "UZ15"sv)
             record.AddError(MakeError("Diagnosis", "", MessageCode::UZ15, ErrorSection::Episode));
         return true;
     }
     // For an ordinary HRG the error code column names the entry that refines it.
-    const OutcomeRef refined = MatchTrigger(*approachSite_, record, *refinements_, outcome.errorCode, false);
-    if (refined) record.SetItem(item::BurnHRG, refined.outcome->output);
+    const OutcomeRef refined =
+        MatchTrigger(*approachSite_, record, *refinements_, outcome.errorCode, false, Stage::Burns, item::BurnHRG);
+    if (!refined) return true;
+    record.SetItem(item::BurnHRG, refined.outcome->output);
+    ExplainMatch(record, Stage::Burns, item::BurnHRG, refined.outcome->output, refined, outcome.errorCode);
     return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "modes/common/explanation.h"
+
 namespace quorvane {
 
 namespace {
@@ -18,10 +20,13 @@ void DeriveDiagnosisCC(ItemRecord& record) {
     TextList& listed = record.Array(item::DiagnosisCC);
     if (diagnoses.empty()) return;
     const std::string& primary = diagnoses.front();
-    listed.reserve(listed.size() + diagnoses.size());
+    const std::size_t before = listed.size();
+    listed.reserve(before + diagnoses.size());
     listed.push_back(primary);
     for (std::size_t i = 1; i < diagnoses.size(); ++i)
         if (!LeftOut(diagnoses[i], primary)) listed.push_back(diagnoses[i]);
+    if (record.trace == nullptr) return;
+    for (std::size_t i = before; i < listed.size(); ++i) Explain(record, Stage::CC, item::DiagnosisCC, listed[i]);
 }
 
 }  // namespace quorvane

@@ -32,10 +32,14 @@ bool DiagnosisCheck::Apply(ItemRecord& record) const {
     if (diagnoses.empty()) return false;
     const std::string& primary = diagnoses.front();
     SetTrigger(record, "Diagnosis", 0);
-    const OutcomeRef match = MatchTrigger(*approachSite_, record, *triggers_, primary, false);
+    const OutcomeRef match =
+        MatchTrigger(*approachSite_, record, *triggers_, primary, false, Stage::DiagnosisCheck, item::DiagHRG);
     if (!match) return true;
     const RuleOutcome& outcome = *match.outcome;
-    if (!record.HasItem(item::DiagHRG)) record.SetItem(item::DiagHRG, outcome.output);
+    if (!record.HasItem(item::DiagHRG)) {
+        record.SetItem(item::DiagHRG, outcome.output);
+        ExplainMatch(record, Stage::DiagnosisCheck, item::DiagHRG, outcome.output, match, primary);
+    }
     if (BeginsWithU(outcome.output)) {
         record.SetItem(item::HRG_ERROR, outcome.errorCode);
         const MessageCode message = DiagnosisMessage(outcome.errorCode);

@@ -11,6 +11,12 @@ namespace {
 
 constexpr std::string_view kUnknownCategory = "PBC02U1";
 
+// A category the request brought is kept.
+void SetUnknownCategory(ItemRecord& record) {
+    if (record.items.try_emplace(item::PBC, kUnknownCategory).second)
+        Explain(record, Stage::PBC, item::PBC, kUnknownCategory);
+}
+
 const std::string& KeyOf(ItemRecord& record, PbcStage::Key key) {
     static const std::string kNone;
     if (key == PbcStage::Key::SpellPDiag) return record.Item(item::PDiag);
@@ -30,13 +36,16 @@ bool PbcStage::Prepare(const ApproachSiteLists& approachSite, const ReferenceDat
 bool PbcStage::Apply(ItemRecord& record) const {
     const std::string& key = KeyOf(record, key_);
     if (key.empty() || !prepared_) {
-        record.items.try_emplace(item::PBC, kUnknownCategory);
+        SetUnknownCategory(record);
         return false;
     }
-    if (const OutcomeRef match = MatchTrigger(*approachSite_, record, *triggers_, key, false))
-        record.items.try_emplace(item::PBC, "PBC" + match.outcome->output);
-    else
-        record.items.try_emplace(item::PBC, kUnknownCategory);
+    const OutcomeRef match = MatchTrigger(*approachSite_, record, *triggers_, key, false, Stage::PBC, item::PBC);
+    if (!match) {
+        SetUnknownCategory(record);
+        return true;
+    }
+    const auto [category, added] = record.items.try_emplace(item::PBC, "PBC" + match.outcome->output);
+    if (added) ExplainMatch(record, Stage::PBC, item::PBC, *category, match, key);
     return true;
 }
 

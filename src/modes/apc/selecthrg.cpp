@@ -27,7 +27,9 @@ void ChooseCandidate(ItemRecord& record) {
     for (std::size_t i = 0; i < std::size(kRoutes); ++i) {
         if (candidates[i] == nullptr || candidates[i]->empty()) continue;
         record.SetItem(item::HRG, *candidates[i]);
+        ExplainCopy(record, Stage::HRG, item::HRG, *candidates[i], kRoutes[i].item);
         record.SetItem(item::GroupingMethodFlag, kRoutes[i].flag);
+        Explain(record, Stage::HRG, item::GroupingMethodFlag, kRoutes[i].flag);
         return;
     }
 }
@@ -38,7 +40,9 @@ void SelectHrg(ItemRecord& record) {
     if (record.errors.empty()) ChooseCandidate(record);
     if (record.IsBlank(item::HRG)) {
         record.SetItem(item::HRG, "UZ01Z");
+        Explain(record, Stage::HRG, item::HRG, "UZ01Z");
         record.SetItem(item::GroupingMethodFlag, "U");
+        Explain(record, Stage::HRG, item::GroupingMethodFlag, "U");
     }
 }
 

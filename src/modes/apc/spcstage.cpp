@@ -25,9 +25,16 @@ bool SpcStage::Apply(ItemRecord& record) const {
     if (!prepared_) return false;
     const std::string_view days = DayCount(record, item::SPCDAYS);
     static const std::string kFallbackKey = "SPC3";
-    OutcomeRef match = MatchTrigger(*approachSite_, record, *bySpecialty_, record.Item(item::TRETSPEF), false);
-    if (!match) match = MatchTrigger(*approachSite_, record, *fallback_, kFallbackKey, false);
-    if (match && match.outcome->output != kNoHrg) AppendWithDays(record, match.outcome->output, days);
+    std::string_view key = record.Item(item::TRETSPEF);
+    OutcomeRef match = MatchTrigger(*approachSite_, record, *bySpecialty_, key, false, Stage::SPC, item::UnbundledHRG);
+    if (!match) {
+        key = kFallbackKey;
+        match = MatchTrigger(*approachSite_, record, *fallback_, key, false, Stage::SPC, item::UnbundledHRG);
+    }
+    if (match && match.outcome->output != kNoHrg) {
+        const std::string& entry = AppendWithDays(record, match.outcome->output, days);
+        ExplainMatch(record, Stage::SPC, item::UnbundledHRG, entry, match, key);
+    }
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/numbers.h"
+#include "modes/common/explanation.h"
 
 namespace quorvane {
 
@@ -121,8 +122,11 @@ bool SpellGroupingStage::Apply(Spell& spell) const {
     int32_t epiDurValue = 0;
     int32_t criticalCareDays = 0;
     for (Episode& episode : spell.episodes) {
-        if (const TextList* entries = episode.FindArray(item::UnbundledHRG))
+        if (const TextList* entries = episode.FindArray(item::UnbundledHRG)) {
             unbundled.insert(unbundled.end(), entries->begin(), entries->end());
+            if (spell.trace != nullptr)
+                for (const std::string& entry : *entries) Explain(spell, Stage::SpellGrouping, item::UnbundledHRG, entry);
+        }
 
         const TextList& episodeDiagnoses = episode.Array(item::Diagnosis);
         if (episodeDiagnoses.empty()) {
@@ -149,6 +153,7 @@ bool SpellGroupingStage::Apply(Spell& spell) const {
     if (dominant == nullptr) dominant = &first;
 
     dominant->SetItem(item::SpellReportFlag, "1");
+    Explain(*dominant, Stage::SpellGrouping, item::SpellReportFlag, "1");
     for (const ItemName& name : {item::Age, item::SEX, item::CLASSPAT, item::MAINSPEF, item::TRETSPEF})
         CopyItem(spell, *dominant, name);
     // An optional item: a dominant episode without it leaves the spell without it.
@@ -156,8 +161,10 @@ bool SpellGroupingStage::Apply(Spell& spell) const {
         spell.SetItem(item::NEOCARE, *neonatalCare);
 
     const TextList& dominantDiagnoses = dominant->Array(item::Diagnosis);
-    if (!dominantDiagnoses.empty()) spell.items.try_emplace(item::PDiag, dominantDiagnoses[0]);
-    if (dominantDiagnoses.size() >= 2) spell.items.try_emplace(item::SDiag, dominantDiagnoses[1]);
+    if (!dominantDiagnoses.empty() && spell.items.try_emplace(item::PDiag, dominantDiagnoses[0]).second)
+        Explain(spell, Stage::SpellGrouping, item::PDiag, dominantDiagnoses[0]);
+    if (dominantDiagnoses.size() >= 2 && spell.items.try_emplace(item::SDiag, dominantDiagnoses[1]).second)
+        Explain(spell, Stage::SpellGrouping, item::SDiag, dominantDiagnoses[1]);
 
     Episode& last = spell.episodes.back();
     CopyItem(spell, last, item::DISMETH);
@@ -170,9 +177,10 @@ bool SpellGroupingStage::Apply(Spell& spell) const {
             diagnoses[i].clear();
     }
 
-    spell.SetItem(item::EpiDur, std::to_string(epiDur));
+    Explain(spell, Stage::SpellGrouping, item::EpiDur, spell.SetItem(item::EpiDur, std::to_string(epiDur)));
     spell.SetItem(item::SpellEpiDurValue, std::to_string(epiDurValue));
-    spell.SetItem(item::CRITICALCAREDAYS, std::to_string(criticalCareDays));
+    Explain(spell, Stage::SpellGrouping, item::CRITICALCAREDAYS,
+            spell.SetItem(item::CRITICALCAREDAYS, std::to_string(criticalCareDays)));
     const std::string* classification = spell.FindItem(item::CLASSPAT);
     const bool reportsOneDay = epiDur == 0 && classification != nullptr && *classification == "1"sv;
     spell.SetItem(item::SpellReportingEpiDur, reportsOneDay ? "1"sv : spell.Item(item::EpiDur));

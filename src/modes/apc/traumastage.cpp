@@ -18,9 +18,12 @@ bool TraumaStage::Apply(ItemRecord& record) const {
     const TextList& diagnoses = record.Array(item::Diagnosis);
     if (diagnoses.empty()) return false;
     SetTrigger(record, "Diagnosis", 0);
-    const OutcomeRef byDiagnosis = MatchTrigger(*approachSite_, record, *diagnosisTriggers_, diagnoses.front(), false);
+    const std::string& primary = diagnoses.front();
+    const OutcomeRef byDiagnosis =
+        MatchTrigger(*approachSite_, record, *diagnosisTriggers_, primary, false, Stage::Trauma, item::TraumaHRG);
     if (!byDiagnosis) return true;
     record.SetItem(item::TraumaHRG, byDiagnosis.outcome->output);
+    ExplainMatch(record, Stage::Trauma, item::TraumaHRG, byDiagnosis.outcome->output, byDiagnosis, primary);
 
     const TextList& procedures = record.Array(item::Procedure);
     const std::size_t dominant = HighestRanked(procedures, *procedureRanks_);
@@ -29,8 +32,11 @@ bool TraumaStage::Apply(ItemRecord& record) const {
     const std::string& procedure = procedures[dominant];
     record.SetItem(item::DomTraumaProcedure, procedure);
     SetTrigger(record, "Procedure", dominant);
-    const OutcomeRef byProcedure = MatchTrigger(*approachSite_, record, *procedureTriggers_, procedure, false);
-    if (byProcedure) record.SetItem(item::TraumaHRG, byProcedure.outcome->output);
+    const OutcomeRef byProcedure =
+        MatchTrigger(*approachSite_, record, *procedureTriggers_, procedure, false, Stage::Trauma, item::TraumaHRG);
+    if (!byProcedure) return true;
+    record.SetItem(item::TraumaHRG, byProcedure.outcome->output);
+    ExplainMatch(record, Stage::Trauma, item::TraumaHRG, byProcedure.outcome->output, byProcedure, procedure);
     return true;
 }
 

@@ -33,16 +33,20 @@ bool UnbundledStage::Prepare(const ApproachSiteLists& approachSite, const CodeDe
 
 bool UnbundledStage::MatchSpecialty(ItemRecord& record) const {
     if (specialty_ == nullptr) return true;
-    const OutcomeRef match = MatchTrigger(*approachSite_, record, *specialty_, record.Item(item::TRETSPEF), false);
+    const std::string& specialty = record.Item(item::TRETSPEF);
+    const OutcomeRef match =
+        MatchTrigger(*approachSite_, record, *specialty_, specialty, false, Stage::Unbundled, item::UnbundledHRG);
     if (!match) return true;
     record.Array(item::UnbundledHRG).push_back(match.outcome->output);
+    ExplainMatch(record, Stage::Unbundled, item::UnbundledHRG, match.outcome->output, match, specialty);
     return match.outcome->output != kErrorHrg;
 }
 
 bool UnbundledStage::MatchFamilies(ItemRecord& record, TextList& procedures, std::size_t position,
                                    const UnbundledFamilies& families, bool reportCodingErrors) const {
     for (const UnbundledFamilies::Entry& family : families.Find(procedures[position])) {
-        const OutcomeRef match = FindOutcome(*approachSite_, record, *family.groups, false);
+        const OutcomeRef match = MatchGroups(*approachSite_, record, family.groups, procedures[position], false,
+                                             Stage::Unbundled, item::UnbundledHRG);
         if (match)
             return RecordUnbundledMatch(record, procedures, position, match, family.withRehabilitationDays,
                                         reportCodingErrors, *deleteLogic_);

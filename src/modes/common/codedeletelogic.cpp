@@ -131,8 +131,8 @@ void CodeDeleteLogic::MarkRelative(std::size_t trigger, const RuleCondition& con
     }
 }
 
-void CodeDeleteLogic::DeleteCovered(std::size_t trigger, const OutcomeRef& match, TextList& procedures) const {
-    if (!enabled_) return;
+MarkSet CodeDeleteLogic::DeleteCovered(std::size_t trigger, const OutcomeRef& match, TextList& procedures) const {
+    if (!enabled_) return MarkSet();
     MarkSet marks(procedures.size());
     if (match.group != nullptr) MarkByRule(trigger, match.group->gate, procedures, marks, true);
     if (match.outcome != nullptr) MarkByRule(trigger, match.outcome->rule, procedures, marks, true);
@@ -147,6 +147,7 @@ void CodeDeleteLogic::DeleteCovered(std::size_t trigger, const OutcomeRef& match
         }
     }
     BlankMarked(marks, procedures);
+    return marks;
 }
 
 }  // namespace quorvane

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "model/records.h"
+#include "modes/common/explanation.h"
 #include "refdata/ruleengine.h"
 
 namespace quorvane {
@@ -27,8 +28,8 @@ public:
                     bool keepChain) const;
 
     // Blanks the trigger element, the approach and site codes after it and what the match's gate and
-    // outcome rules cover.
-    void DeleteCovered(std::size_t trigger, const OutcomeRef& match, TextList& procedures) const;
+    // outcome rules cover; the positions it blanked.
+    MarkSet DeleteCovered(std::size_t trigger, const OutcomeRef& match, TextList& procedures) const;
 
     static void BlankMarked(const MarkSet& marks, TextList& procedures);
 
@@ -43,5 +44,12 @@ private:
     const CodeList* site_ = nullptr;
     bool enabled_ = false;
 };
+
+// A step for each procedure blanked.
+inline void ExplainBlanked(ItemRecord& record, const MarkSet& blanked) {
+    if (record.trace == nullptr) return;
+    for (std::size_t i = blanked.find_first(); i != MarkSet::npos; i = blanked.find_next(i))
+        Explain(record, Stage::CodeDelete, item::Procedure, "", static_cast<int32_t>(i));
+}
 
 }  // namespace quorvane

@@ -1,6 +1,9 @@
 #pragma once
 // Replaces a procedure code by its combination code when the code's combination rule holds.
 
+#include <cstddef>
+#include <vector>
+
 #include "model/records.h"
 #include "modes/common/codedeletelogic.h"
 #include "refdata/ruleengine.h"
@@ -16,6 +19,12 @@ public:
     bool Apply(ItemRecord& record) const;
 
 private:
+    // Blanks what `outcome`'s rule covers and puts its code at `position`; the positions blanked.
+    MarkSet Combine(TextList& procedures, std::size_t position, const RuleOutcome& outcome) const;
+    // The same for an explained call, which also says which rule held, or which failed first.
+    void CombineExplained(ItemRecord& record, TextList& procedures, std::size_t position,
+                          const std::vector<RuleOutcome>& outcomes) const;
+
     const ApproachSiteLists* approachSite_ = nullptr;
     const CodeDeleteLogic* deleteLogic_ = nullptr;
     const CombinationTable* combination_ = nullptr;

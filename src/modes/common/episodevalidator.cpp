@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/textlookup.h"
+#include "modes/common/explanation.h"
 
 namespace quorvane {
 
@@ -31,9 +32,13 @@ bool EpisodeValidator::Validate(ItemRecord& record) const {
                 if (rule.list == nullptr || rule.list->Contains(*value)) continue;
                 ok = false;
                 record.AddError(MakeError(field, *value, MessageCode::Invalid, section));
-                if (!rule.replacement.empty()) *value = rule.replacement;
+                if (!rule.replacement.empty()) {
+                    *value = rule.replacement;
+                    Explain(record, Stage::Validation, rule.name, rule.replacement);
+                }
                 // An existing flag keeps its value.
-                if (!rule.flagItem.empty()) record.items.emplace(rule.flagItem, "F");
+                if (!rule.flagItem.empty() && record.items.emplace(rule.flagItem, "F").second)
+                    Explain(record, Stage::Validation, rule.flagItem, "F");
             } else if (!rule.optional) {
                 ok = false;
                 if (value == nullptr) record.Item(rule.Name());
@@ -55,7 +60,10 @@ bool EpisodeValidator::Validate(ItemRecord& record) const {
                 ok = false;
                 record.AddError(
                     MakeIndexedError(rule.name, element, static_cast<int32_t>(i), MessageCode::Invalid, section));
-                if (!rule.replacement.empty()) element = rule.replacement;
+                if (!rule.replacement.empty()) {
+                    element = rule.replacement;
+                    Explain(record, Stage::Validation, rule.name, rule.replacement, static_cast<int32_t>(i));
+                }
             }
         }
     }

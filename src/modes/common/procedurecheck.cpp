@@ -25,11 +25,14 @@ bool ProcedureCheck::Apply(ItemRecord& record) const {
 
     const std::string& code = procedures[dominant];
     record.SetItem(item::DGVP, code);
+    Explain(record, Stage::ProcedureCheck, item::DGVP, code);
     SetTrigger(record, "Procedure", dominant);
     // The dominant-procedure variant: the rules' "Procedure" conditions pass over the trigger itself.
-    const OutcomeRef match = MatchTrigger(*approachSite_, record, *triggers_, code, true);
+    const OutcomeRef match =
+        MatchTrigger(*approachSite_, record, *triggers_, code, true, Stage::ProcedureCheck, item::ProcHRG);
     if (!match) return false;
     record.SetItem(item::ProcHRG, match.outcome->output);
+    ExplainMatch(record, Stage::ProcedureCheck, item::ProcHRG, match.outcome->output, match, code);
     const std::string& errorCode = match.outcome->errorCode;
     if (errorCode == "UZ05"sv) {
         record.AddError(MakeIndexedError("Procedure", code, static_cast<int32_t>(dominant), MessageCode::UZ05,

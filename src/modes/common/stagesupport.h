@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "model/records.h"
+#include "modes/common/explanation.h"
 #include "refdata/lists.h"
 #include "refdata/ruleengine.h"
 
@@ -38,12 +39,12 @@ inline std::size_t HighestRanked(const TextList& codes, const CodeList& ranks) {
     return best;
 }
 
-// The outcome that the gate groups of `value` give; none when the value has no entry.
+// The outcome that the gate groups of `value` give for `item`, which `stage` sets; none when the value
+// has no entry.
 inline OutcomeRef MatchTrigger(const ApproachSiteLists& approachSite, ItemRecord& record,
-                               const TriggerValueMap& triggers, std::string_view value, bool useDgvp) {
-    const GateGroups* groups = triggers.Find(value);
-    if (groups == nullptr) return OutcomeRef();
-    return FindOutcome(approachSite, record, *groups, useDgvp);
+                               const TriggerValueMap& triggers, std::string_view value, bool useDgvp, Stage stage,
+                               const ItemName& item) {
+    return MatchGroups(approachSite, record, triggers.Find(value), value, useDgvp, stage, item);
 }
 
 // Outputs of the reference tables that begin with "U" are error HRGs.

@@ -75,6 +75,7 @@ bool EMProcessor::GroupSpell(Spell& spell) const {
         std::string& hrg = episode.Item(item::HRG);
         if (hrg.empty() || !episode.errors.empty()) {
             hrg = kErrorHrg;
+            Explain(episode, Stage::Ungroupable, item::HRG, hrg);
             outcome = false;
         } else {
             episode.success = true;
@@ -92,8 +93,14 @@ bool EMProcessor::PrepareAndValidate(Episode& episode) const {
         episode.AddError(MakeIndexedError("Invest", "", 0, MessageCode::Blank, ErrorSection::Episode));
         episode.AddError(MakeIndexedError("Treat", "", 0, MessageCode::Blank, ErrorSection::Episode));
     }
-    if (invest.empty() && !treat.empty()) invest.assign(1, kNoInvestigation);
-    if (!invest.empty() && treat.empty()) treat.assign(1, kNoTreatment);
+    if (invest.empty() && !treat.empty()) {
+        invest.assign(1, kNoInvestigation);
+        Explain(episode, Stage::Validation, item::Invest, kNoInvestigation);
+    }
+    if (!invest.empty() && treat.empty()) {
+        treat.assign(1, kNoTreatment);
+        Explain(episode, Stage::Validation, item::Treat, kNoTreatment);
+    }
     return validator_ != nullptr && validator_->Validate(episode);
 }
 
@@ -107,12 +114,15 @@ void EMProcessor::ChooseFromPairings(Episode& episode) const {
     for (const std::string& investigation : invest) {
         key.Start(investigation);
         for (const std::string& treatment : treat) {
-            const OutcomeRef found = MatchTrigger(approachSite_, episode, *combinations_, key.With(treatment), false);
+            const std::string_view pairing = key.With(treatment);
+            const OutcomeRef found =
+                MatchTrigger(approachSite_, episode, *combinations_, pairing, false, Stage::Pairing, item::HRG);
             if (!found) continue;
             const std::string& output = found.outcome->output;
             // Byte-wise: among equal HRGs the earliest pairing stays recorded.
             if (hrg.empty() || output.compare(hrg) < 0) {
                 hrg = output;
+                ExplainMatch(episode, Stage::Pairing, item::HRG, output, found, pairing);
                 episode.SetItem(item::PINV, investigation);
                 episode.SetItem(item::PTRE, treatment);
             }
@@ -122,9 +132,13 @@ void EMProcessor::ChooseFromPairings(Episode& episode) const {
 
 void EMProcessor::ApplyPatientGroup(Episode& episode) const {
     if (!episode.errors.empty() || episode.Item(item::HRG).empty() || patientGroups_ == nullptr) return;
+    const std::string& patientGroup = episode.Item(item::AEPatGroup);
     const OutcomeRef found =
-        MatchTrigger(approachSite_, episode, *patientGroups_, episode.Item(item::AEPatGroup), false);
-    if (found && found.outcome->output != kErrorHrg) episode.SetItem(item::HRG, found.outcome->output);
+        MatchTrigger(approachSite_, episode, *patientGroups_, patientGroup, false, Stage::PatientGroup, item::HRG);
+    if (found && found.outcome->output != kErrorHrg) {
+        episode.SetItem(item::HRG, found.outcome->output);
+        ExplainMatch(episode, Stage::PatientGroup, item::HRG, found.outcome->output, found, patientGroup);
+    }
 }
 
 }  // namespace quorvane

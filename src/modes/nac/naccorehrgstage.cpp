@@ -14,9 +14,20 @@ using namespace std::string_view_literals;
 
 namespace {
 
-void SetHrg(ItemRecord& record, std::string_view hrg, std::string_view flag) {
+// The HRG set with no table row behind it, and its method flag.
+void SetHrg(ItemRecord& record, Stage stage, std::string_view hrg, std::string_view flag) {
     record.SetItem(item::HRG, hrg);
+    Explain(record, stage, item::HRG, hrg);
     record.SetItem(item::GroupingMethodFlag, flag);
+    Explain(record, stage, item::GroupingMethodFlag, flag);
+}
+
+// The HRG of the row `match` chose for `value`, and its method flag.
+void SetRowHrg(ItemRecord& record, const OutcomeRef& match, std::string_view value, std::string_view flag) {
+    record.SetItem(item::HRG, match.outcome->output);
+    ExplainMatch(record, Stage::HRG, item::HRG, match.outcome->output, match, value);
+    record.SetItem(item::GroupingMethodFlag, flag);
+    Explain(record, Stage::HRG, item::GroupingMethodFlag, flag);
 }
 
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
@@ -45,9 +56,15 @@ bool NACCoreHrgStage::Prepare(const ApproachSiteLists& approachSite, const Refer
 }
 
 void NACCoreHrgStage::Apply(ItemRecord& record) const {
-    if (!record.errors.empty()) return SetHrg(record, "UZ01Z", "U");
+    if (!record.errors.empty()) return SetHrg(record, Stage::HRG, "UZ01Z", "U");
     const std::string& procedureHrg = record.Item(item::ProcHRG);
-    if (!procedureHrg.empty()) return SetHrg(record, procedureHrg, "P");
+    if (!procedureHrg.empty()) {
+        record.SetItem(item::HRG, procedureHrg);
+        ExplainCopy(record, Stage::HRG, item::HRG, procedureHrg, item::ProcHRG);
+        record.SetItem(item::GroupingMethodFlag, "P");
+        Explain(record, Stage::HRG, item::GroupingMethodFlag, "P");
+        return;
+    }
     if (FromX62Codes(record) || FromDefault(record)) return;
     FromAttendance(record);
 }
@@ -67,18 +84,18 @@ bool NACCoreHrgStage::FromX62Codes(ItemRecord& record) const {
     }
     if (best == nullptr) return false;
     // The trigger items stay as the procedure check left them.
-    const OutcomeRef match = MatchTrigger(*approachSite_, record, *procedures_, *best, false);
+    const OutcomeRef match = MatchTrigger(*approachSite_, record, *procedures_, *best, false, Stage::HRG, item::HRG);
     if (!match) return false;
     if (StartsWith(match.outcome->errorCode, "UZ")) record.SetItem(item::HRG_ERROR, match.outcome->errorCode);
-    SetHrg(record, match.outcome->output, "P");
+    SetRowHrg(record, match, *best, "P");
     return true;
 }
 
 bool NACCoreHrgStage::FromDefault(ItemRecord& record) const {
     if (defaults_ == nullptr) return false;
-    const OutcomeRef match = MatchTrigger(*approachSite_, record, *defaults_, kDefaultKey, false);
+    const OutcomeRef match = MatchTrigger(*approachSite_, record, *defaults_, kDefaultKey, false, Stage::HRG, item::HRG);
     if (!match) return false;
-    SetHrg(record, match.outcome->output, "G");
+    SetRowHrg(record, match, kDefaultKey, "G");
     return true;
 }
 
@@ -90,7 +107,7 @@ void NACCoreHrgStage::FromAttendance(ItemRecord& record) {
     const AttendanceHrg* row = &kOtherAttendance;
     for (const AttendanceHrg& candidate : kAttendanceHrgs)
         if (attendance == candidate.firstAttendance) row = &candidate;
-    SetHrg(record, withProcedure ? row->withProcedure : row->withoutProcedure, "O");
+    SetHrg(record, Stage::Attendance, withProcedure ? row->withProcedure : row->withoutProcedure, "O");
 }
 
 }  // namespace quorvane

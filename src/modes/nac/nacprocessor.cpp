@@ -71,10 +71,17 @@ void NACProcessor::GroupEpisode(Episode& episode, bool& spellOutcome) const {
     DeriveAlternativeHrg(episode);
     if (!valid || !unbundledOk) {
         episode.SetItem(item::HRG, kErrorHrg);
+        Explain(episode, Stage::Ungroupable, item::HRG, kErrorHrg);
         episode.SetItem(item::GroupingMethodFlag, "U");
+        Explain(episode, Stage::Ungroupable, item::GroupingMethodFlag, "U");
         spellOutcome = false;
     }
-    if (episode.Item(item::HRG) == kErrorHrg) episode.Item(item::ALT_HRG).clear();
+    if (episode.Item(item::HRG) == kErrorHrg) {
+        if (std::string& alternative = episode.Item(item::ALT_HRG); !alternative.empty()) {
+            alternative.clear();
+            Explain(episode, Stage::Ungroupable, item::ALT_HRG, alternative);
+        }
+    }
     if (episode.errors.empty())
         episode.success = true;
     else
@@ -94,8 +101,13 @@ void NACProcessor::DeriveAlternativeHrg(Episode& episode) const {
     std::string& alternative = episode.Item(item::ALT_HRG);
     alternative.clear();
     if (!episode.errors.empty() || alternatives_ == nullptr) return;
-    const OutcomeRef match = MatchTrigger(approachSite_, episode, *alternatives_, episode.Item(item::MAINSPEF), false);
-    if (match && match.outcome->output != kErrorHrg) alternative = match.outcome->output;
+    const std::string& specialty = episode.Item(item::MAINSPEF);
+    const OutcomeRef match =
+        MatchTrigger(approachSite_, episode, *alternatives_, specialty, false, Stage::AlternativeHRG, item::ALT_HRG);
+    if (match && match.outcome->output != kErrorHrg) {
+        alternative = match.outcome->output;
+        ExplainMatch(episode, Stage::AlternativeHRG, item::ALT_HRG, alternative, match, specialty);
+    }
 }
 
 }  // namespace quorvane

@@ -40,7 +40,8 @@ bool NACUnbundledStage::ApplyProcedures(ItemRecord& record) const {
         if (procedures[i].empty()) continue;
         SetTriggerPos(record, i);
         for (const UnbundledFamilies::Entry& family : families_.Find(procedures[i])) {
-            const OutcomeRef match = FindOutcome(*approachSite_, record, *family.groups, false);
+            const OutcomeRef match = MatchGroups(*approachSite_, record, family.groups, procedures[i], false,
+                                                 Stage::Unbundled, item::UnbundledHRG);
             if (!match) continue;
             if (!RecordUnbundledMatch(record, procedures, i, match, family.withRehabilitationDays, true, *deleteLogic_))
                 ok = false;
@@ -53,8 +54,12 @@ bool NACUnbundledStage::ApplyProcedures(ItemRecord& record) const {
 void NACUnbundledStage::ApplySpecialty(ItemRecord& record) const {
     const std::string_view days = DayCount(record, item::SPCDAYS);
     if (specialty_ == nullptr) return;
-    const OutcomeRef match = MatchTrigger(*approachSite_, record, *specialty_, record.Item(item::TRETSPEF), false);
-    if (match && match.outcome->output != "UZ99"sv) AppendWithDays(record, match.outcome->output, days);
+    const std::string& specialty = record.Item(item::TRETSPEF);
+    const OutcomeRef match =
+        MatchTrigger(*approachSite_, record, *specialty_, specialty, false, Stage::SPC, item::UnbundledHRG);
+    if (match && match.outcome->output != "UZ99"sv)
+        ExplainMatch(record, Stage::SPC, item::UnbundledHRG, AppendWithDays(record, match.outcome->output, days), match,
+                     specialty);
 }
 
 }  // namespace quorvane

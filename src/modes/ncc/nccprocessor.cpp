@@ -5,6 +5,7 @@
 
 #include "base/numbers.h"
 #include "modes/common/dailyepisode.h"
+#include "modes/common/stagesupport.h"
 #include "modes/ncc/weightband.h"
 
 namespace quorvane {
@@ -30,9 +31,9 @@ void AddDerivedCodes(Episode& episode) {
         (episode.Item(item::DISMETH) == "4"sv && episode.Item(item::DISDATE) == episode.Item(item::CCDate)) ||
         (episode.Item(item::NCC_CCUF) == "13"sv && Contains(codes, "03"));
     codes.reserve(codes.size() + 3);
-    if (noCodes) codes.emplace_back("99");
-    if (preterm) codes.emplace_back("09");
-    if (discharged) codes.emplace_back("01");
+    if (noCodes) Explain(episode, Stage::ActivityCodes, item::CCAC, codes.emplace_back("99"));
+    if (preterm) Explain(episode, Stage::ActivityCodes, item::CCAC, codes.emplace_back("09"));
+    if (discharged) Explain(episode, Stage::ActivityCodes, item::CCAC, codes.emplace_back("01"));
 }
 
 }  // namespace
@@ -67,11 +68,10 @@ void NCCProcessor::DeriveHRG(Episode& episode) const {
     if (!position) return;
     const std::string& dominant = episode.SetItem(item::DomCC, codes[*position]);
     SetTriggerPosition(episode, "CCAC", *position);
-    const GateGroups* groups = FindGroups(*hrgTable_, dominant);
-    if (groups == nullptr) return;
-    const OutcomeRef found = FindOutcome(approachSite_, episode, *groups, true);
+    const OutcomeRef found = MatchTrigger(approachSite_, episode, *hrgTable_, dominant, true, Stage::HRG, item::HRG);
     if (!found) return;
     episode.SetItem(item::HRG, found.outcome->output);
+    ExplainMatch(episode, Stage::HRG, item::HRG, found.outcome->output, found, dominant);
     const std::string& errorCode = found.outcome->errorCode;
     if (errorCode.compare(0, 2, "UZ") != 0) return;
     const int32_t index = static_cast<int32_t>(*position);
@@ -95,7 +95,9 @@ bool NCCProcessor::GroupSpell(Spell& spell) const {
             episode.success = true;
         } else {
             episode.SetItem(item::HRG, "UZ01Z");
+            Explain(episode, Stage::Ungroupable, item::HRG, "UZ01Z");
             episode.SetItem(item::GroupingMethodFlag, "U");
+            Explain(episode, Stage::Ungroupable, item::GroupingMethodFlag, "U");
         }
     }
     // Unlike the other modes, episode errors leave the spell successful.

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "modes/common/explanation.h"
+
 namespace quorvane {
 namespace {
 
@@ -33,8 +35,10 @@ std::string_view WeightBand(std::string_view weight) {
 
 void BandWeight(ItemRecord& episode) {
     // An existing band is kept.
-    if (const std::string* weight = episode.FindItem(item::PerWt))
-        episode.items.try_emplace(item::PerWtBand, WeightBand(*weight));
+    const std::string* weight = episode.FindItem(item::PerWt);
+    if (weight == nullptr) return;
+    if (const auto [band, added] = episode.items.try_emplace(item::PerWtBand, WeightBand(*weight)); added)
+        Explain(episode, Stage::WeightBand, item::PerWtBand, *band);
 }
 
 }  // namespace quorvane

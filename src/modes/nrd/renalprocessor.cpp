@@ -58,6 +58,7 @@ bool RenalProcessor::GroupSpell(Spell& spell) const {
         ApplyHrgTable(episode);
         if (!episode.success) {
             episode.SetItem(item::HRG, kErrorHrg);
+            Explain(episode, Stage::Ungroupable, item::HRG, kErrorHrg);
             outcome = false;
         }
     }
@@ -74,7 +75,7 @@ bool RenalProcessor::PrepareAndValidate(Episode& episode) const {
 // Consulted even for an invalid record, so that UZ14 is reported next to the validation errors.
 void RenalProcessor::ApplyHrgTable(Episode& episode) const {
     const std::string& modality = episode.Item(item::RenalMod);
-    const OutcomeRef found = MatchTrigger(approachSite_, episode, *hrgTable_, modality, false);
+    const OutcomeRef found = MatchTrigger(approachSite_, episode, *hrgTable_, modality, false, Stage::HRG, item::HRG);
     if (!found) return;
     const RuleOutcome& outcome = *found.outcome;
     if (BeginsWithU(outcome.output)) {
@@ -84,6 +85,7 @@ void RenalProcessor::ApplyHrgTable(Episode& episode) const {
         }
     } else if (episode.success) {
         episode.SetItem(item::HRG, outcome.output);
+        ExplainMatch(episode, Stage::HRG, item::HRG, outcome.output, found, modality);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "modes/common/dailyepisode.h"
+#include "modes/common/stagesupport.h"
 
 namespace quorvane {
 
@@ -24,17 +25,21 @@ std::optional<size_t> TakeDominantCode(const PCCTables& tables, Episode& episode
 
 void AssignFromDominant(const PCCTables& tables, Episode& episode, size_t position) {
     SetTriggerPosition(episode, "Procedure", position);
-    const GateGroups* groups = FindGroups(*tables.activityTable, episode.Item(item::DomCC));
-    if (groups == nullptr) return;
-    const OutcomeRef found = FindOutcome(*tables.approachSite, episode, *groups, true);
+    const std::string& dominant = episode.Item(item::DomCC);
+    const OutcomeRef found =
+        MatchTrigger(*tables.approachSite, episode, *tables.activityTable, dominant, true, Stage::HRG, item::HRG);
     if (!found) return;
     std::string& hrg = episode.SetItem(item::HRG, found.outcome->output);
+    ExplainMatch(episode, Stage::HRG, item::HRG, hrg, found, dominant);
     if (found.outcome->errorCode.compare(0, 2, "UZ") == 0) episode.SetItem(item::HRG_ERROR, found.outcome->errorCode);
 
-    const GateGroups* refined = FindGroups(*tables.hrgTable, std::string_view(hrg).substr(0, 4));
-    if (refined == nullptr) return;
-    const OutcomeRef replacement = FindOutcome(*tables.approachSite, episode, *refined, true);
-    if (replacement) hrg = replacement.outcome->output;
+    const std::string_view group = std::string_view(hrg).substr(0, 4);
+    const OutcomeRef replacement =
+        MatchTrigger(*tables.approachSite, episode, *tables.hrgTable, group, true, Stage::Refinement, item::HRG);
+    if (!replacement) return;
+    // Explained first: `group` views the HRG that the refinement replaces.
+    ExplainMatch(episode, Stage::Refinement, item::HRG, replacement.outcome->output, replacement, group);
+    hrg = replacement.outcome->output;
 }
 
 void ApplyLongRun(const PCCTables& tables, Episode& episode, std::string_view code, std::string_view recode,
@@ -44,8 +49,12 @@ void ApplyLongRun(const PCCTables& tables, Episode& episode, std::string_view co
         return;
     }
     if (++run <= kLongestRun) return;
-    for (std::string& activity : episode.Array(item::CCAC))
-        if (activity == code) activity = recode;
+    TextList& codes = episode.Array(item::CCAC);
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        if (codes[i] != code) continue;
+        codes[i] = recode;
+        Explain(episode, Stage::LongStay, item::CCAC, recode, static_cast<int32_t>(i));
+    }
     if (const auto position = TakeDominantCode(tables, episode)) AssignFromDominant(tables, episode, *position);
 }
 

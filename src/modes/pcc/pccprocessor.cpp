@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "modes/common/dailyepisode.h"
+#include "modes/common/explanation.h"
 
 namespace quorvane {
 
@@ -22,14 +23,16 @@ void UpperCase(TextList& codes) {
 }
 
 // Blanks "13" once it has counted on the most days allowed; counts the days that keep it.
-void LimitCode13(TextList& codes, size_t& daysWith13) {
+void LimitCode13(Episode& episode, TextList& codes, size_t& daysWith13) {
     bool kept = false;
-    for (std::string& code : codes) {
-        if (code != "13"sv) continue;
-        if (daysWith13 < kMostDaysWith13)
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        if (codes[i] != "13"sv) continue;
+        if (daysWith13 < kMostDaysWith13) {
             kept = true;
-        else
-            code.clear();
+        } else {
+            codes[i].clear();
+            Explain(episode, Stage::ActivityCodes, item::CCAC, codes[i], static_cast<int32_t>(i));
+        }
     }
     if (kept) ++daysWith13;
 }
@@ -68,9 +71,9 @@ bool PCCProcessor::GroupSpell(Spell& spell) const {
         const bool valid = CheckAndValidate(episode);
 
         TextList& codes = episode.Array(item::CCAC);
-        LimitCode13(codes, daysWith13);
+        LimitCode13(episode, codes, daysWith13);
         if (std::all_of(codes.begin(), codes.end(), [](const std::string& code) { return code.empty(); }))
-            codes.emplace_back("99");
+            Explain(episode, Stage::ActivityCodes, item::CCAC, codes.emplace_back("99"));
 
         // A discharge method of "4" belongs only to the day of discharge.
         std::string& dischargeMethod = episode.Item(item::DISMETH);
@@ -83,6 +86,7 @@ bool PCCProcessor::GroupSpell(Spell& spell) const {
             episode.success = true;
         } else {
             episode.SetItem(item::HRG, "UZ01Z");
+            Explain(episode, Stage::Ungroupable, item::HRG, "UZ01Z");
             spellSuccess = false;
         }
     }
