@@ -18,7 +18,7 @@ bash "$(dirname "$0")/check-windows-imports.sh" "$dll" || problems+=("imports mo
 exported=$(sed -n '/\[Ordinal\/Name Pointer\] Table/,/^\s*$/ s/^\s*\[ *[0-9]*\] //p' <<<"$headers")
 required=(
   GetVersion GetPlugin Info CS_PluginName CS_ProtocolFormat CS_Description CS_VersionMjr CS_VersionMnr
-  CS_Prepare CS_Process CS_GetSchema CS_Open CS_OpenWithKey CS_ProcessWith CS_GetSchemaWith CS_Close CS_Explain
+  CS_Prepare CS_Process CS_GetSchema CS_Open CS_OpenWithKey CS_ProcessWith CS_GetSchemaWith CS_Close CS_Explain CS_ExplainWith
   _ZN10IProcessorC1Ev _ZN10IProcessorC1ERKS_ _ZN10IProcessorD0Ev _ZN10IProcessorD1Ev
   _ZN10IProcessoraSERKS_ _ZTV10IProcessor
 )

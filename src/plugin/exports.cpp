@@ -106,6 +106,15 @@ int32_t CS_GetSchemaWith(void* grouper, char* buffer, uint64_t capacity) {
     }
 }
 
+int32_t CS_ExplainWith(void* grouper, const char* request, char* buffer, uint64_t capacity) {
+    if (grouper == nullptr) return 0;
+    try {
+        return Grouper(grouper)->Explain(request, buffer, capacity);
+    } catch (...) {
+        return 0;
+    }
+}
+
 void CS_Close(void* grouper) { delete Grouper(grouper); }
 
 }  // extern "C"

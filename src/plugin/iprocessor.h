@@ -55,6 +55,8 @@ QUORVANE_API void* CS_OpenWithKey(const char* folder, const char* key, char* err
 // As CS_Process and CS_GetSchema, on `grouper`; 0, with nothing written, for a null grouper.
 QUORVANE_API int32_t CS_ProcessWith(void* grouper, const char* request, char* buffer, uint64_t capacity);
 QUORVANE_API int32_t CS_GetSchemaWith(void* grouper, char* buffer, uint64_t capacity);
+// As CS_Explain, on `grouper`; 0, with nothing written, for a null grouper.
+QUORVANE_API int32_t CS_ExplainWith(void* grouper, const char* request, char* buffer, uint64_t capacity);
 // Frees the grouper (null is allowed); the handle is not used again. No call on it may be running.
 QUORVANE_API void CS_Close(void* grouper);
 }

@@ -15,7 +15,7 @@ namespace quorvane {
 class CodeList {
 public:
     TextMap<int32_t> codes;
-    std::string_view name;  // its key in the list table, for explanations
+    std::string_view name = {};  // its key in the list table, for explanations
 
     bool Contains(std::string_view code) const { return Find(code) != nullptr; }
     // Null when the code is not a member.

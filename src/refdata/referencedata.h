@@ -55,7 +55,7 @@ struct RuleCondition {
 
 struct RuleDef {
     std::vector<RuleCondition> conditions;
-    std::string_view name;  // its key in the rule table, for explanations
+    std::string_view name = {};  // its key in the rule table, for explanations
 };
 
 // The rule comes first: the outcomes of a group are tried rule by rule, and the first one's rule then

@@ -40,6 +40,25 @@ Response ProcessWith(const PluginExports& plugin, void* grouper, const std::stri
     });
 }
 
+Response ExplainPlain(const PluginExports& plugin, const std::string& request) {
+    return CollectResponse(
+        [&](char* buffer, uint64_t capacity) { return plugin.CS_Explain(0, request.c_str(), buffer, capacity); });
+}
+
+Response ExplainWith(const PluginExports& plugin, void* grouper, const std::string& request) {
+    return CollectResponse([&](char* buffer, uint64_t capacity) {
+        return plugin.CS_ExplainWith(grouper, request.c_str(), buffer, capacity);
+    });
+}
+
+// An explanation is the response with one more member at its end.
+bool ExtendsResponse(const Response& explained, const Response& response) {
+    const std::string& text = response.text;
+    if (text.size() < 2) return false;
+    const std::string opening = text.substr(0, text.size() - 1) + (text == "{}" ? "" : ",") + "\"Trace\":[";
+    return explained.text.compare(0, opening.size(), opening) == 0 && explained.text.back() == '}';
+}
+
 Response ProcessVirtual(IProcessor& processor, const std::string& request) {
     return CollectResponse(
         [&](char* buffer, uint64_t capacity) { return processor.Process(0, request.c_str(), buffer, capacity); });
@@ -151,6 +170,12 @@ std::string Transcript(const PluginExports& plugin, const std::string& dataFolde
         AppendResponse(out, label + " CS_ProcessWith", ProcessWith(plugin, groupers.front(), requests[i]));
         if (ProcessWith(plugin, groupers.back(), requests[i]) != responses.back())
             problems.push_back(label + ": CS_ProcessWith differs from CS_Process");
+        const Response explained = ExplainPlain(plugin, requests[i]);
+        AppendResponse(out, label + " CS_Explain", explained);
+        if (!ExtendsResponse(explained, responses.back()))
+            problems.push_back(label + ": CS_Explain is not the response of CS_Process with its \"Trace\" at the end");
+        if (ExplainWith(plugin, groupers.back(), requests[i]) != explained)
+            problems.push_back(label + ": CS_ExplainWith differs from CS_Explain");
     }
     CheckConcurrentGrouping(plugin, groupers, requests, responses, problems);
     for (void* grouper : groupers) plugin.CS_Close(grouper);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "plugin/processor.h"
 #include "support/guardedbuffer.h"
 #include "support/preparedprocessor.h"
 #include "support/sampledata.h"
@@ -29,19 +30,36 @@ void ExpectCut(const std::string& expected, size_t capacity, int32_t result, con
     }
 }
 
+// A grouping answer and an explanation keep to the same terms.
+struct Answer {
+    const char* name;
+    int32_t (*write)(Processor&, const char*, char*, uint64_t);
+    std::string (*full)(Processor&, std::string_view);
+};
+const Answer kAnswers[] = {
+    {"Process", [](Processor& p, const char* r, char* b, uint64_t c) { return p.Process(0, r, b, c); }, testing::Group},
+    {"Explain", [](Processor& p, const char* r, char* b, uint64_t c) { return p.Explain(r, b, c); }, testing::Explain},
+};
+
 TEST(BufferContract, ResponsesStayInsideTheBufferAtEveryCapacityAroundTheirLength) {
     Processor& processor = testing::PreparedProcessor();
-    for (const std::string& request : testing::SampleRequests()) {
-        const std::string full = testing::Group(processor, request);
-        const size_t n = full.size();
-        std::vector<size_t> capacities;
-        for (size_t c = 256; c < 300; ++c) capacities.push_back(c);
-        for (size_t c = n > 8 ? n - 8 : 0; c <= n + 8; ++c)
-            if (c >= 256) capacities.push_back(c);
-        for (size_t capacity : capacities) {
-            GuardedBuffer buffer(capacity);
-            const int32_t result = processor.Process(0, request.c_str(), buffer.data(), capacity);
-            ExpectCut(full, capacity, result, buffer.data());
+    // The sample requests, and what is no request at all.
+    std::vector<std::string> requests = testing::SampleRequests();
+    requests.push_back("not JSON");
+    for (const Answer& answer : kAnswers) {
+        for (const std::string& request : requests) {
+            const std::string full = answer.full(processor, request);
+            const size_t n = full.size();
+            std::vector<size_t> capacities;
+            for (size_t c = 256; c < 300; ++c) capacities.push_back(c);
+            for (size_t c = n > 8 ? n - 8 : 0; c <= n + 8; ++c)
+                if (c >= 256) capacities.push_back(c);
+            for (size_t capacity : capacities) {
+                GuardedBuffer buffer(capacity);
+                const int32_t result = answer.write(processor, request.c_str(), buffer.data(), capacity);
+                SCOPED_TRACE(answer.name);
+                ExpectCut(full, capacity, result, buffer.data());
+            }
         }
     }
 }
@@ -49,13 +67,16 @@ TEST(BufferContract, ResponsesStayInsideTheBufferAtEveryCapacityAroundTheirLengt
 TEST(BufferContract, CapacitiesBelowTheMinimumWriteNothing) {
     Processor& processor = testing::PreparedProcessor();
     const std::string& request = testing::SampleRequests().front();
-    for (size_t capacity = 0; capacity < 256; ++capacity) {
-        GuardedBuffer buffer(capacity);
-        if (capacity > 0) std::memset(buffer.data(), 'x', capacity);
-        EXPECT_EQ(processor.Process(0, request.c_str(), buffer.data(), capacity), 0);
-        EXPECT_TRUE(std::all_of(buffer.data(), buffer.data() + capacity, [](char c) { return c == 'x'; }));
+    for (const Answer& answer : kAnswers) {
+        SCOPED_TRACE(answer.name);
+        for (size_t capacity = 0; capacity < 256; ++capacity) {
+            GuardedBuffer buffer(capacity);
+            if (capacity > 0) std::memset(buffer.data(), 'x', capacity);
+            EXPECT_EQ(answer.write(processor, request.c_str(), buffer.data(), capacity), 0);
+            EXPECT_TRUE(std::all_of(buffer.data(), buffer.data() + capacity, [](char c) { return c == 'x'; }));
+        }
+        EXPECT_EQ(answer.write(processor, request.c_str(), nullptr, 1 << 20), 0);
     }
-    EXPECT_EQ(processor.Process(0, request.c_str(), nullptr, 1 << 20), 0);
 }
 
 TEST(BufferContract, SchemaStaysInsideTheBufferIncludingNullAndZeroCapacity) {

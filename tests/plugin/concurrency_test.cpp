@@ -13,12 +13,17 @@
 namespace quorvane {
 namespace {
 
+// Grouping and explaining run side by side, each round of a thread taking the other way.
 TEST(Concurrency, SixteenThreadsGetTheOneThreadResponsesByteForByte) {
     Processor& processor = testing::PreparedProcessor();
     const std::vector<std::string>& requests = testing::SampleRequests();
     ASSERT_FALSE(requests.empty());
     std::vector<std::string> expected;
-    for (const std::string& request : requests) expected.push_back(testing::Group(processor, request));
+    std::vector<std::string> explained;
+    for (const std::string& request : requests) {
+        expected.push_back(testing::Group(processor, request));
+        explained.push_back(testing::Explain(processor, request));
+    }
 
     constexpr int kThreads = 16;
     constexpr int kRounds = 20;
@@ -32,7 +37,9 @@ TEST(Concurrency, SixteenThreadsGetTheOneThreadResponsesByteForByte) {
                 for (size_t i = 0; i < requests.size(); ++i) {
                     // Each thread walks the mix from its own starting point, so modes overlap.
                     const size_t k = (i + static_cast<size_t>(t) * 7) % requests.size();
-                    if (testing::Group(processor, requests[k]) != expected[k]) ++mismatches;
+                    if ((round + t) % 2 == 0 ? testing::Group(processor, requests[k]) != expected[k]
+                                             : testing::Explain(processor, requests[k]) != explained[k])
+                        ++mismatches;
                 }
         });
     }

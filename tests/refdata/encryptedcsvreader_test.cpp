@@ -202,5 +202,39 @@ TEST(EncryptedCsvReader, MissingFileFailsToOpenAndReadsNothing) {
     EXPECT_TRUE(reader.Fields().empty());
 }
 
+// The line each record starts on, the file's first line being 1, as explanations name trigger rows.
+TEST(EncryptedCsvReader, RecordsKnowThePhysicalLineTheyStartOn) {
+    struct Case {
+        std::string plain;
+        bool skipHeader;
+        std::vector<uint32_t> lines;
+    };
+    const Case cases[] = {
+        {"a,b\nc,d\n", false, {1, 2}},
+        {"header\na\nb\n", true, {2, 3}},
+        // A line break inside quotes is a line of the file, not the end of the record.
+        {"h\na,\"one\ntwo\nthree\",b\nc\n", true, {2, 5}},
+        {"a\r\nb\r\n", false, {1, 2}},
+        {"a\n\nb\n", false, {1, 2, 3}},
+        // Past the first chunk of 4096 bytes the count goes on.
+        {std::string(5000, 'x') + "\n\"q\n\"\ny\n", false, {1, 2, 4}},
+    };
+    for (const Case& c : cases) {
+        DataDirectory dir;
+        dir.WriteEnciphered("data.csv.enc", c.plain);
+        EncryptedCsvReader reader;
+        ASSERT_TRUE(reader.Open(dir.FilePath("data.csv.enc"), kTestKey, ReaderOptions{c.skipHeader}));
+        std::vector<uint32_t> lines;
+        while (reader.NextRecord() > 0) {
+            // The zero padding of the last block reads as one more record of NULs.
+            const std::string& first = reader.Fields().front();
+            if (reader.Fields().size() == 1 && !first.empty() && first.find_first_not_of('\0') == std::string::npos)
+                continue;
+            lines.push_back(reader.RecordLine());
+        }
+        EXPECT_EQ(lines, c.lines) << c.plain.substr(0, 40);
+    }
+}
+
 }  // namespace
 }  // namespace quorvane

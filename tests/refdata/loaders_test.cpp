@@ -109,6 +109,15 @@ TEST_F(LoaderTest, RuleDefinitionKindsAndItemNames) {
     EXPECT_EQ(OnlyCondition("dgvp").kind, RuleKind::DGVPInList);
 }
 
+// Explanations name rules and lists: each knows its own name, the key it is stored under.
+TEST_F(LoaderTest, RulesAndListsKnowTheirNames) {
+    ASSERT_TRUE(LoadLists(data, Write("Lists.csv.enc", "L1,A,1\nL2,B,\nL1,C,2\n"), kTestKey));
+    ASSERT_TRUE(LoadRules("r1,True,,,,,\nr2,DataItemInList,SEX,1,1,,L2\nr1,DataItemInList,SEX,1,1,,L1\n"));
+    for (const char* name : {"L1", "L2"}) EXPECT_EQ(data.FindList(name)->name, name);
+    for (const char* name : {"r1", "r2"}) EXPECT_EQ(data.FindRule(name)->name, name);
+    EXPECT_EQ(data.FindRule("r1")->conditions.size(), 2u);
+}
+
 TEST_F(LoaderTest, RuleDefinitionNumbers) {
     data.lists["L"];
     struct Case {
@@ -247,6 +256,30 @@ TEST_F(TriggerLoaderTest, CombinationFieldOfCoreAndURadTablesIsStoredAsOPCS) {
     EXPECT_NE(data.FindGroups("URad", "OPCS", "P1"), nullptr);
     EXPECT_NE(data.FindGroups("Cor", "Combination", "P1"), nullptr);
     EXPECT_NE(data.FindGroups("HRG6", "Combination", "P1"), nullptr);
+}
+
+// Each row keeps the physical line it starts on (the header is line 1) and its table and field as the
+// file names them, also where the field is stored under another name.
+TEST_F(TriggerLoaderTest, RowsKeepTheirLineAndTheirTableAndFieldAsTheFileNamesThem) {
+    ASSERT_TRUE(
+        LoadTriggerRows("Core1,ICD,X1,R1,H1,\"a note\nof two lines\",A,\n"
+                        "Core1,OPCS,P1,R1,H2,,A,\n"
+                        "Core1,Combination,P1,R2,H3,,A,\n"
+                        "Core1,ICD,X2,R1,,,A,\n"
+                        "Core1,ICD,X1,R2,H4,,B,\n"));
+    const auto expect = [&](const RuleOutcome& outcome, uint32_t line, const char* table, const char* field) {
+        EXPECT_EQ(outcome.row, line) << outcome.output;
+        ASSERT_LT(outcome.origin, data.triggerOrigins.size());
+        EXPECT_EQ(data.triggerOrigins[outcome.origin].table, table) << outcome.output;
+        EXPECT_EQ(data.triggerOrigins[outcome.origin].field, field) << outcome.output;
+    };
+    const GateGroups& x1 = *data.FindGroups("Core1", "ICD", "X1");
+    expect(x1[0].outcomes[0], 2, "Core1", "ICD");
+    expect(x1[1].outcomes[0], 7, "Core1", "ICD");
+    const GateGroups& p1 = *data.FindGroups("Core1", "OPCS", "P1");
+    expect(p1[0].outcomes[0], 4, "Core1", "OPCS");
+    expect(p1[0].outcomes[1], 5, "Core1", "Combination");
+    EXPECT_EQ(data.triggerOrigins.size(), 3u);
 }
 
 TEST_F(TriggerLoaderTest, MissingOutcomeOrGateRuleStopsTheLoad) {

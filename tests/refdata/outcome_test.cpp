@@ -63,6 +63,37 @@ TEST_F(FindOutcomeTest, GatesWithTheSameRuleAreEvaluatedSeparatelyInOrder) {
     EXPECT_FALSE(Find(groups, true));
 }
 
+// The selection an explanation makes: the same outcome, and the first rule that failed on the way.
+TEST_F(FindOutcomeTest, TheExplainedSelectionAlsoKeepsTheFirstRuleThatFailed) {
+    RuleDef secondFails;
+    secondFails.conditions = {holds.conditions.front(), fails.conditions.front()};
+    const GateGroups failedGate = {{&fails, {{"A", "", &holds}}}, {&holds, {{"B", "", &secondFails}}}};
+    const GateGroups failedRow = {{&holds, {{"A", "", &secondFails}, {"B", "", &fails}}}};
+    const GateGroups laterMatch = {{&holds, {{"A", "", &fails}, {"B", "", &holds}}}};
+    struct Case {
+        const GateGroups* groups;
+        const RuleOutcome* failedAt;  // the row named
+        const RuleDef* rule;
+        size_t condition;
+    };
+    const Case cases[] = {
+        {&failedGate, &failedGate[0].outcomes[0], &fails, 1},
+        {&failedRow, &failedRow[0].outcomes[0], &secondFails, 2},
+        {&laterMatch, &laterMatch[0].outcomes[0], &fails, 1},
+    };
+    for (const Case& c : cases) {
+        RuleFailure failure;
+        const OutcomeRef found = FindOutcome(approachSite, record, *c.groups, false, failure);
+        const OutcomeRef plain = Find(*c.groups);
+        EXPECT_EQ(found.group, plain.group);
+        EXPECT_EQ(found.outcome, plain.outcome);
+        EXPECT_EQ(failure.group, &c.groups->front());
+        EXPECT_EQ(failure.outcome, c.failedAt);
+        EXPECT_EQ(failure.rule, c.rule);
+        EXPECT_EQ(failure.condition, c.condition);
+    }
+}
+
 TEST_F(FindOutcomeTest, RuleFaultsPropagate) {
     RuleDef faulty;
     faulty.conditions.push_back(

@@ -56,6 +56,23 @@ TEST_F(RuleEngineTest, WholeRuleIsTheConjunctionInFileOrder) {
     EXPECT_THROW(EvaluateRule(approachSite, record, &rule, false), GroupingFault);
 }
 
+TEST_F(RuleEngineTest, FirstFailingConditionCountsFromOne) {
+    record.Array("Procedure") = {"Q"};
+    const RuleCondition yes = Condition(RuleKind::True, "", nullptr);
+    const RuleCondition no = Condition(RuleKind::DataItemInList, "Procedure", &codes);
+    struct Case {
+        std::vector<RuleCondition> conditions;
+        size_t failing;
+    };
+    const Case cases[] = {{{}, 0}, {{yes, yes}, 0}, {{no, yes}, 1}, {{yes, yes, no, no}, 3}};
+    for (const Case& c : cases) {
+        RuleDef rule;
+        rule.conditions = c.conditions;
+        EXPECT_EQ(FirstFailingCondition(approachSite, record, rule, false), c.failing);
+        EXPECT_EQ(EvaluateRule(approachSite, record, &rule, false), c.failing == 0);
+    }
+}
+
 TEST_F(RuleEngineTest, UnevaluableKindsAreGroupingFaults) {
     for (RuleKind kind : {RuleKind::DGVPInList, RuleKind::NestedDGVPInList})
         EXPECT_THROW(Holds(Condition(kind, "DGVP", &codes)), GroupingFault);

@@ -27,10 +27,12 @@ PluginLibrary::PluginLibrary(const std::string& path) : library_(path) {
     Bind(exports_.CS_Prepare, library_, "CS_Prepare");
     Bind(exports_.CS_Process, library_, "CS_Process");
     Bind(exports_.CS_GetSchema, library_, "CS_GetSchema");
+    Bind(exports_.CS_Explain, library_, "CS_Explain");
     Bind(exports_.CS_Open, library_, "CS_Open");
     Bind(exports_.CS_OpenWithKey, library_, "CS_OpenWithKey");
     Bind(exports_.CS_ProcessWith, library_, "CS_ProcessWith");
     Bind(exports_.CS_GetSchemaWith, library_, "CS_GetSchemaWith");
+    Bind(exports_.CS_ExplainWith, library_, "CS_ExplainWith");
     Bind(exports_.CS_Close, library_, "CS_Close");
 }
 

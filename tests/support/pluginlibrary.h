@@ -21,10 +21,12 @@ struct PluginExports {
     bool (*CS_Prepare)(const char*);
     int32_t (*CS_Process)(int32_t, const char*, char*, uint64_t);
     int32_t (*CS_GetSchema)(char*, uint64_t);
+    int32_t (*CS_Explain)(int32_t, const char*, char*, uint64_t);
     void* (*CS_Open)(const char*, char*, uint64_t);
     void* (*CS_OpenWithKey)(const char*, const char*, char*, uint64_t);
     int32_t (*CS_ProcessWith)(void*, const char*, char*, uint64_t);
     int32_t (*CS_GetSchemaWith)(void*, char*, uint64_t);
+    int32_t (*CS_ExplainWith)(void*, const char*, char*, uint64_t);
     void (*CS_Close)(void*);
 };
 

@@ -23,4 +23,10 @@ std::string Group(Processor& processor, std::string_view request) {
         [&](char* buffer, uint64_t capacity) { return processor.Process(0, text.c_str(), buffer, capacity); });
 }
 
+std::string Explain(Processor& processor, std::string_view request) {
+    const std::string text(request);
+    return CollectText(
+        [&](char* buffer, uint64_t capacity) { return processor.Explain(text.c_str(), buffer, capacity); });
+}
+
 }  // namespace quorvane::testing

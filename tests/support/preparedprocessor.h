@@ -12,5 +12,7 @@ Processor& PreparedProcessor();
 
 // The whole response text, grown until it fits.
 std::string Group(Processor& processor, std::string_view request);
+// The same with the grouping's "Trace".
+std::string Explain(Processor& processor, std::string_view request);
 
 }  // namespace quorvane::testing

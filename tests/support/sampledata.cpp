@@ -36,7 +36,7 @@ SampleEdit Replacing(std::string table, std::string from, std::string to) {
 
 void WriteSampleData(const std::string& dir, std::string_view key, const SampleEdit& edit) {
     for (const char* name : {"ValidationLists", "Lists", "RuleDefs", "TriggerAndRulesToHrg", "Combination", "Code"}) {
-        std::string plain = ReadWhole(kSampleDir / (std::string(name) + ".csv"));
+        std::string plain = SampleTable(name);
         if (edit) edit(name, plain);
         std::ofstream file(dir + name + ".csv.enc", std::ios::binary);
         file << EncipherDataFile(plain, key);
@@ -64,6 +64,8 @@ const std::string& SampleDataDir() {
     }();
     return dir;
 }
+
+std::string SampleTable(std::string_view table) { return ReadWhole(kSampleDir / (std::string(table) + ".csv")); }
 
 const std::vector<std::string>& SampleRequests() {
     static const std::vector<std::string> requests = [] {

@@ -12,6 +12,8 @@ namespace quorvane::testing {
 const std::string& SampleDataDir();
 // One request per line of the sample requests file.
 const std::vector<std::string>& SampleRequests();
+// The plain text of one sample table, named by its file name without ".csv".
+std::string SampleTable(std::string_view table);
 
 // Changes the plain text of one table (named by its file name without ".csv") before it is enciphered.
 using SampleEdit = std::function<void(std::string_view table, std::string& plain)>;
