@@ -90,16 +90,17 @@ public:
     // Points the spell and its episodes at this recorder; steps then name their record by its place.
     void Attach(Spell& spell);
 
-    void Set(const ItemRecord& record, Stage stage, std::string_view item, std::string_view output,
-             int32_t position = -1);
-    void Set(const ItemRecord& record, Stage stage, std::string_view item, std::string_view output, TraceCause cause,
-             int32_t position = -1);
+    // Cold: the plain path only tests for a recorder, and its code stays out of the way.
+    [[gnu::cold]] void Set(const ItemRecord& record, Stage stage, std::string_view item, std::string_view output,
+                           int32_t position = -1);
+    [[gnu::cold]] void Set(const ItemRecord& record, Stage stage, std::string_view item, std::string_view output,
+                           TraceCause cause, int32_t position = -1);
     // The stage looked `item` up and no row held.
-    void Missed(const ItemRecord& record, Stage stage, std::string_view item, TraceCause cause);
+    [[gnu::cold]] void Missed(const ItemRecord& record, Stage stage, std::string_view item, TraceCause cause);
     // `item` took the value of `from`: the step carries the cause of the step that set `from` last in
     // the record's latest run of steps.
-    void Copied(const ItemRecord& record, Stage stage, std::string_view item, std::string_view output,
-                std::string_view from);
+    [[gnu::cold]] void Copied(const ItemRecord& record, Stage stage, std::string_view item, std::string_view output,
+                              std::string_view from);
 
     // The grouping failed as a whole: no step describes the response.
     void Discard() { steps_.clear(); }

@@ -1,16 +1,25 @@
 #include "refdata/ruleengine.h"
 
 namespace quorvane {
-namespace {
 
-// First-match selection; `failed(group, row, rule, condition)` hears of every rule that does not hold.
-template <class Failed>
-OutcomeRef Select(const ApproachSiteLists& approachSite, ItemRecord& record, const GateGroups& groups, bool useDgvp,
-                  Failed failed) {
+OutcomeRef FindOutcome(const ApproachSiteLists& approachSite, ItemRecord& record, const GateGroups& groups,
+                       bool useDgvp) {
+    for (const GateGroup& group : groups) {
+        if (!EvaluateRule(approachSite, record, group.gate, useDgvp)) continue;
+        for (const RuleOutcome& outcome : group.outcomes)
+            if (EvaluateRule(approachSite, record, outcome.rule, useDgvp)) return OutcomeRef{&group, &outcome};
+    }
+    return OutcomeRef{};
+}
+
+OutcomeRef FindOutcome(const ApproachSiteLists& approachSite, ItemRecord& record, const GateGroups& groups,
+                       bool useDgvp, RuleFailure& firstFailure) {
+    firstFailure = RuleFailure{};
+    // True when `rule` holds; the first one that does not is kept, with the row it stands for.
     const auto holds = [&](const RuleDef* rule, const GateGroup& group, const RuleOutcome* row) {
         const size_t failing = rule == nullptr ? 0 : FirstFailingCondition(approachSite, record, *rule, useDgvp);
         if (rule != nullptr && failing == 0) return true;
-        failed(group, row, rule, failing);
+        if (firstFailure.group == nullptr) firstFailure = RuleFailure{&group, row, rule, failing};
         return false;
     };
     for (const GateGroup& group : groups) {
@@ -19,22 +28,6 @@ OutcomeRef Select(const ApproachSiteLists& approachSite, ItemRecord& record, con
             if (holds(outcome.rule, group, &outcome)) return OutcomeRef{&group, &outcome};
     }
     return OutcomeRef{};
-}
-
-}  // namespace
-
-OutcomeRef FindOutcome(const ApproachSiteLists& approachSite, ItemRecord& record, const GateGroups& groups,
-                       bool useDgvp) {
-    return Select(approachSite, record, groups, useDgvp, [](const GateGroup&, const RuleOutcome*, const RuleDef*, size_t) {});
-}
-
-OutcomeRef FindOutcome(const ApproachSiteLists& approachSite, ItemRecord& record, const GateGroups& groups,
-                       bool useDgvp, RuleFailure& firstFailure) {
-    firstFailure = RuleFailure{};
-    return Select(approachSite, record, groups, useDgvp,
-                  [&](const GateGroup& group, const RuleOutcome* row, const RuleDef* rule, size_t condition) {
-                      if (!firstFailure.group) firstFailure = RuleFailure{&group, row, rule, condition};
-                  });
 }
 
 }  // namespace quorvane

@@ -9,8 +9,9 @@
 namespace quorvane {
 namespace {
 
-// What a condition without a list tests against.
-const CodeList& NoCodes() {
+// What a condition without a list tests against. Inlined, as EvaluateCondition is, into both loops
+// over a rule's conditions, so that the one every grouping step runs keeps its own copy.
+[[gnu::always_inline]] inline const CodeList& NoCodes() {
     static const CodeList empty;
     return empty;
 }
@@ -234,7 +235,7 @@ bool NextDataItemInList(const Context& c) {
            c.list.Contains((*array)[static_cast<size_t>(next)]);
 }
 
-bool EvaluateCondition(const Context& c) {
+[[gnu::always_inline]] inline bool EvaluateCondition(const Context& c) {
     switch (c.condition.kind) {
         case RuleKind::DataItemInList:
             return DataItemInList(c);
@@ -281,8 +282,15 @@ size_t FirstFailingCondition(const ApproachSiteLists& approachSite, ItemRecord& 
     return 0;
 }
 
+// Its own loop rather than FirstFailingCondition's: every grouping step runs it, and it counts nothing.
 bool EvaluateRule(const ApproachSiteLists& approachSite, ItemRecord& record, const RuleDef* rule, bool useDgvp) {
-    return rule != nullptr && FirstFailingCondition(approachSite, record, *rule, useDgvp) == 0;
+    if (rule == nullptr) return false;
+    for (const RuleCondition& condition : rule->conditions) {
+        const Context context{approachSite, record, condition, condition.list != nullptr ? *condition.list : NoCodes(),
+                              useDgvp};
+        if (!EvaluateCondition(context)) return false;
+    }
+    return true;
 }
 
 }  // namespace quorvane

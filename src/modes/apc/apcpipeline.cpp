@@ -41,9 +41,7 @@ void ReportSpell(ItemRecord& record, std::string_view flag) {
 }
 
 void CopySpellSsc(ItemRecord& record) {
-    const TextList& copied = record.Array(item::SpellSSC) = record.Array(item::SSC);
-    if (record.trace == nullptr) return;
-    for (const std::string& code : copied) Explain(record, Stage::SSC, item::SpellSSC, code);
+    ExplainElements(record, Stage::SSC, item::SpellSSC, record.Array(item::SpellSSC) = record.Array(item::SSC));
 }
 
 bool Grouped(ItemRecord& record) { return record.Item(item::HRG) != kErrorHrg; }

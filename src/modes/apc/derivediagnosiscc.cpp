@@ -25,8 +25,7 @@ void DeriveDiagnosisCC(ItemRecord& record) {
     listed.push_back(primary);
     for (std::size_t i = 1; i < diagnoses.size(); ++i)
         if (!LeftOut(diagnoses[i], primary)) listed.push_back(diagnoses[i]);
-    if (record.trace == nullptr) return;
-    for (std::size_t i = before; i < listed.size(); ++i) Explain(record, Stage::CC, item::DiagnosisCC, listed[i]);
+    ExplainElements(record, Stage::CC, item::DiagnosisCC, listed, before);
 }
 
 }  // namespace quorvane

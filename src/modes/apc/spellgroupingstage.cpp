@@ -123,9 +123,9 @@ bool SpellGroupingStage::Apply(Spell& spell) const {
     int32_t criticalCareDays = 0;
     for (Episode& episode : spell.episodes) {
         if (const TextList* entries = episode.FindArray(item::UnbundledHRG)) {
+            const std::size_t collected = unbundled.size();
             unbundled.insert(unbundled.end(), entries->begin(), entries->end());
-            if (spell.trace != nullptr)
-                for (const std::string& entry : *entries) Explain(spell, Stage::SpellGrouping, item::UnbundledHRG, entry);
+            ExplainElements(spell, Stage::SpellGrouping, item::UnbundledHRG, unbundled, collected);
         }
 
         const TextList& episodeDiagnoses = episode.Array(item::Diagnosis);

@@ -150,4 +150,9 @@ MarkSet CodeDeleteLogic::DeleteCovered(std::size_t trigger, const OutcomeRef& ma
     return marks;
 }
 
+void ExplainEachBlank(ItemRecord& record, const MarkSet& blanked) {
+    for (std::size_t i = blanked.find_first(); i != MarkSet::npos; i = blanked.find_next(i))
+        Explain(record, Stage::CodeDelete, item::Procedure, "", static_cast<int32_t>(i));
+}
+
 }  // namespace quorvane

@@ -46,10 +46,9 @@ private:
 };
 
 // A step for each procedure blanked.
+[[gnu::cold]] void ExplainEachBlank(ItemRecord& record, const MarkSet& blanked);
 inline void ExplainBlanked(ItemRecord& record, const MarkSet& blanked) {
-    if (record.trace == nullptr) return;
-    for (std::size_t i = blanked.find_first(); i != MarkSet::npos; i = blanked.find_next(i))
-        Explain(record, Stage::CodeDelete, item::Procedure, "", static_cast<int32_t>(i));
+    if (record.trace != nullptr) ExplainEachBlank(record, blanked);
 }
 
 }  // namespace quorvane

@@ -22,7 +22,7 @@ private:
     // Blanks what `outcome`'s rule covers and puts its code at `position`; the positions blanked.
     MarkSet Combine(TextList& procedures, std::size_t position, const RuleOutcome& outcome) const;
     // The same for an explained call, which also says which rule held, or which failed first.
-    void CombineExplained(ItemRecord& record, TextList& procedures, std::size_t position,
+    [[gnu::cold]] void CombineExplained(ItemRecord& record, TextList& procedures, std::size_t position,
                           const std::vector<RuleOutcome>& outcomes) const;
 
     const ApproachSiteLists* approachSite_ = nullptr;

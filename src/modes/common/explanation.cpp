@@ -9,6 +9,11 @@ void ExplainRow(ItemRecord& record, Stage stage, const ItemName& item, std::stri
     record.trace->Set(record, stage, item.text, output, RowCause(match, value));
 }
 
+void ExplainEachElement(ItemRecord& record, Stage stage, const ItemName& item, const TextList& values,
+                        std::size_t first) {
+    for (std::size_t i = first; i < values.size(); ++i) record.trace->Set(record, stage, item.text, values[i]);
+}
+
 OutcomeRef FindOutcomeExplained(const ApproachSiteLists& approachSite, ItemRecord& record, const GateGroups& groups,
                                 std::string_view value, bool useDgvp, Stage stage, const ItemName& item) {
     RuleFailure failure;

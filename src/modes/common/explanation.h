@@ -23,11 +23,19 @@ inline void Explain(ItemRecord& record, Stage stage, const ItemName& item, std::
 }
 
 // `item` was set to `output` from the row `match` chose for the trigger `value`.
-void ExplainRow(ItemRecord& record, Stage stage, const ItemName& item, std::string_view output,
+[[gnu::cold]] void ExplainRow(ItemRecord& record, Stage stage, const ItemName& item, std::string_view output,
                 const OutcomeRef& match, std::string_view value);
 inline void ExplainMatch(ItemRecord& record, Stage stage, const ItemName& item, std::string_view output,
                          const OutcomeRef& match, std::string_view value) {
     if (record.trace != nullptr) ExplainRow(record, stage, item, output, match, value);
+}
+
+// A step for each element of `values` (the array item `item`) from `first` on, as appended.
+[[gnu::cold]] void ExplainEachElement(ItemRecord& record, Stage stage, const ItemName& item, const TextList& values,
+                                      std::size_t first);
+inline void ExplainElements(ItemRecord& record, Stage stage, const ItemName& item, const TextList& values,
+                            std::size_t first = 0) {
+    if (record.trace != nullptr) ExplainEachElement(record, stage, item, values, first);
 }
 
 // `item` took the value of `from`, for the reason `from` had it.
@@ -38,7 +46,7 @@ inline void ExplainCopy(ItemRecord& record, Stage stage, const ItemName& item, s
 
 // The outcome selection for an explained call: as FindOutcome, and when no row holds, a step saying
 // which rule failed first, for the item the stage would have set.
-OutcomeRef FindOutcomeExplained(const ApproachSiteLists& approachSite, ItemRecord& record, const GateGroups& groups,
+[[gnu::cold]] OutcomeRef FindOutcomeExplained(const ApproachSiteLists& approachSite, ItemRecord& record, const GateGroups& groups,
                                 std::string_view value, bool useDgvp, Stage stage, const ItemName& item);
 
 // The outcome that `groups` (those of the trigger `value`; null when it has none) give for `item`.

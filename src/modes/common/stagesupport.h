@@ -44,7 +44,11 @@ inline std::size_t HighestRanked(const TextList& codes, const CodeList& ranks) {
 inline OutcomeRef MatchTrigger(const ApproachSiteLists& approachSite, ItemRecord& record,
                                const TriggerValueMap& triggers, std::string_view value, bool useDgvp, Stage stage,
                                const ItemName& item) {
-    return MatchGroups(approachSite, record, triggers.Find(value), value, useDgvp, stage, item);
+    const GateGroups* groups = triggers.Find(value);
+    if (groups == nullptr) return OutcomeRef();
+    if (record.trace != nullptr)
+        return FindOutcomeExplained(approachSite, record, *groups, value, useDgvp, stage, item);
+    return FindOutcome(approachSite, record, *groups, useDgvp);
 }
 
 // Outputs of the reference tables that begin with "U" are error HRGs.
