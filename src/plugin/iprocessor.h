@@ -40,7 +40,7 @@ QUORVANE_API bool CS_Prepare(const char* dataDirectory);
 QUORVANE_API int32_t CS_Process(int32_t reserved, const char* request, char* buffer, uint64_t capacity);
 QUORVANE_API int32_t CS_GetSchema(char* buffer, uint64_t capacity);
 // As CS_Process, on the same buffer terms, with one more member at the end of the response object:
-// "Trace", the steps the grouping took, in order.
+// "Trace", the steps the grouping took, in order. What is no request is answered `{}` here too.
 QUORVANE_API int32_t CS_Explain(int32_t reserved, const char* request, char* buffer, uint64_t capacity);
 
 // Independent groupers, beside the one process-wide processor above. A grouper is opened on a folder

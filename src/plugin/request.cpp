@@ -26,13 +26,12 @@ GroupingError PluginError(std::string_view text) {
     return MakeError("PLUGIN", text, MessageCode::CustomText, ErrorSection::Episode);
 }
 
-// The answer to what is no request, or when memory ran out: an explanation still carries its (empty) trace.
-int32_t WriteEmptyObject(char* buffer, uint64_t capacity, bool explained) {
-    constexpr std::string_view kEmpty = "{}";
-    constexpr std::string_view kEmptyExplained = "{\"Trace\":[]}";
-    const std::string_view text = explained ? kEmptyExplained : kEmpty;
+// The answer to what is no request, or when memory ran out; an explanation has no object to extend then,
+// so that hosts tell "no request" by `{}` from either export.
+int32_t WriteEmptyObject(char* buffer, uint64_t capacity) {
     ResponseSink sink(buffer, capacity);
-    sink.Append(text.data(), text.size());
+    sink.Put('{');
+    sink.Put('}');
     sink.Terminate();
     return sink.Result();
 }
@@ -48,7 +47,7 @@ bool Group(const IModeProcessor& mode, Spell& spell) {
 
 int32_t Respond(const ModeRegistry& registry, const char* request, char* buffer, uint64_t capacity, Trace* trace) {
     const bool explained = trace != nullptr;
-    if (request == nullptr) return WriteEmptyObject(buffer, capacity, explained);
+    if (request == nullptr) return WriteEmptyObject(buffer, capacity);
 
     // The parser's working stack, the records and the copy of the request that their texts point
     // into fit in buffers on the stack for a usual request; only large ones take memory from the heap.
@@ -63,7 +62,7 @@ int32_t Respond(const ModeRegistry& registry, const char* request, char* buffer,
     // A root that is not an object, or a "Group" that is not a text, names no request at all. A
     // missing "Spell", or one that is not an object, is an empty spell.
     if (!ReadRequest(text, stackAllocator, root, spell) || !root.isObject || !root.groupIsText)
-        return WriteEmptyObject(buffer, capacity, explained);
+        return WriteEmptyObject(buffer, capacity);
     if (explained) trace->Attach(spell);
 
     // "MaxErrors" is accepted and limits nothing.
@@ -97,7 +96,7 @@ int32_t ProcessRequest(const ModeRegistry& registry, const char* request, char* 
         return Respond(registry, request, buffer, capacity, nullptr);
     } catch (...) {
         // Out of memory while reading the request or writing the answer: nothing may reach the host.
-        return WriteEmptyObject(buffer, capacity, false);
+        return WriteEmptyObject(buffer, capacity);
     }
 }
 
@@ -108,7 +107,7 @@ int32_t ExplainRequest(const ModeRegistry& registry, const std::vector<TriggerOr
         Trace trace(origins);
         return Respond(registry, request, buffer, capacity, &trace);
     } catch (...) {
-        return WriteEmptyObject(buffer, capacity, true);
+        return WriteEmptyObject(buffer, capacity);
     }
 }
 

@@ -13,7 +13,8 @@ namespace quorvane {
 int32_t ProcessRequest(const ModeRegistry& registry, const char* request, char* buffer, uint64_t capacity);
 
 // The same response with the steps of its grouping as a last member, "Trace" (model/trace.h), on the
-// same buffer terms; `origins` are the trigger table origins of the reference data the modes use.
+// same buffer terms; what is no request is answered `{}` as ProcessRequest answers it. `origins` are
+// the trigger table origins of the reference data the modes use.
 int32_t ExplainRequest(const ModeRegistry& registry, const std::vector<TriggerOrigin>& origins, const char* request,
                        char* buffer, uint64_t capacity);
 

@@ -51,11 +51,12 @@ Response ExplainWith(const PluginExports& plugin, void* grouper, const std::stri
     });
 }
 
-// An explanation is the response with one more member at its end.
+// An explanation is the response with one more member at its end; what is no request is `{}` for both.
 bool ExtendsResponse(const Response& explained, const Response& response) {
     const std::string& text = response.text;
+    if (text == "{}") return explained == response;
     if (text.size() < 2) return false;
-    const std::string opening = text.substr(0, text.size() - 1) + (text == "{}" ? "" : ",") + "\"Trace\":[";
+    const std::string opening = text.substr(0, text.size() - 1) + ",\"Trace\":[";
     return explained.text.compare(0, opening.size(), opening) == 0 && explained.text.back() == '}';
 }
 

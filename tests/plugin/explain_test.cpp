@@ -122,11 +122,11 @@ TEST(Explain, GeneratedRequestsOfEveryModeKeepThePromises) {
     EXPECT_GT(tally.failedConditions, 0u);
 }
 
-// What is no request, or cannot be grouped, has nothing to explain, but says so in the same shape.
+// What is no request has no response to extend; a request that groups nothing has an empty trace.
 TEST(Explain, AnswersThatGroupNothingCarryAnEmptyTrace) {
     Processor& processor = testing::PreparedProcessor();
     for (const std::string request : {"not JSON", "[]", "{\"Spell\":{}}"})
-        EXPECT_EQ(testing::Explain(processor, request), "{\"Trace\":[]}") << request;
+        EXPECT_EQ(testing::Explain(processor, request), "{}") << request;
     const std::string unknownMode = R"({"Group":"XYZ","Spell":{"Episodes":[{"Id":"1"}]}})";
     const std::string explained = testing::Explain(processor, unknownMode);
     EXPECT_EQ(testing::WithoutTrace(explained), testing::Group(processor, unknownMode));
