@@ -33,8 +33,9 @@ bool BpStage::Run(ItemRecord& record, bool onReceived) const {
         match = MatchGroups(*approachSite_, record, groups, hrg, false, Stage::BP, item::BP);
     }
     if (!match) return true;
-    record.Array(item::BP).push_back(match.outcome->output);
-    ExplainMatch(record, Stage::BP, item::BP, match.outcome->output, match, hrg);
+    TextList& codes = record.Array(item::BP);
+    codes.push_back(match.outcome->output);
+    ExplainAppended(record, Stage::BP, item::BP, codes, match, hrg);
     return true;
 }
 

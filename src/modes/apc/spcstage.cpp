@@ -32,8 +32,8 @@ bool SpcStage::Apply(ItemRecord& record) const {
         match = MatchTrigger(*approachSite_, record, *fallback_, key, false, Stage::SPC, item::UnbundledHRG);
     }
     if (match && match.outcome->output != kNoHrg) {
-        const std::string& entry = AppendWithDays(record, match.outcome->output, days);
-        ExplainMatch(record, Stage::SPC, item::UnbundledHRG, entry, match, key);
+        ExplainAppended(record, Stage::SPC, item::UnbundledHRG, AppendWithDays(record, match.outcome->output, days),
+                        match, key);
     }
     return true;
 }

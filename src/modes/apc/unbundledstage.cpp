@@ -37,8 +37,9 @@ bool UnbundledStage::MatchSpecialty(ItemRecord& record) const {
     const OutcomeRef match =
         MatchTrigger(*approachSite_, record, *specialty_, specialty, false, Stage::Unbundled, item::UnbundledHRG);
     if (!match) return true;
-    record.Array(item::UnbundledHRG).push_back(match.outcome->output);
-    ExplainMatch(record, Stage::Unbundled, item::UnbundledHRG, match.outcome->output, match, specialty);
+    TextList& entries = record.Array(item::UnbundledHRG);
+    entries.push_back(match.outcome->output);
+    ExplainAppended(record, Stage::Unbundled, item::UnbundledHRG, entries, match, specialty);
     return match.outcome->output != kErrorHrg;
 }
 

@@ -5,13 +5,14 @@
 namespace quorvane {
 
 void ExplainRow(ItemRecord& record, Stage stage, const ItemName& item, std::string_view output,
-                const OutcomeRef& match, std::string_view value) {
-    record.trace->Set(record, stage, item.text, output, RowCause(match, value));
+                const OutcomeRef& match, std::string_view value, int32_t position) {
+    record.trace->Set(record, stage, item.text, output, RowCause(match, value), position);
 }
 
 void ExplainEachElement(ItemRecord& record, Stage stage, const ItemName& item, const TextList& values,
                         std::size_t first) {
-    for (std::size_t i = first; i < values.size(); ++i) record.trace->Set(record, stage, item.text, values[i]);
+    for (std::size_t i = first; i < values.size(); ++i)
+        record.trace->Set(record, stage, item.text, values[i], static_cast<int32_t>(i));
 }
 
 OutcomeRef FindOutcomeExplained(const ApproachSiteLists& approachSite, ItemRecord& record, const GateGroups& groups,

@@ -24,13 +24,23 @@ inline void Explain(ItemRecord& record, Stage stage, const ItemName& item, std::
 
 // `item` was set to `output` from the row `match` chose for the trigger `value`.
 [[gnu::cold]] void ExplainRow(ItemRecord& record, Stage stage, const ItemName& item, std::string_view output,
-                const OutcomeRef& match, std::string_view value);
+                              const OutcomeRef& match, std::string_view value, int32_t position);
 inline void ExplainMatch(ItemRecord& record, Stage stage, const ItemName& item, std::string_view output,
-                         const OutcomeRef& match, std::string_view value) {
-    if (record.trace != nullptr) ExplainRow(record, stage, item, output, match, value);
+                         const OutcomeRef& match, std::string_view value, int32_t position = -1) {
+    if (record.trace != nullptr) ExplainRow(record, stage, item, output, match, value, position);
 }
 
-// A step for each element of `values` (the array item `item`) from `first` on, as appended.
+// The element just appended to the array item `item`, whose elements are `values`; from the row
+// `match` chose for `value` in the second form.
+inline void ExplainAppended(ItemRecord& record, Stage stage, const ItemName& item, const TextList& values) {
+    Explain(record, stage, item, values.back(), static_cast<int32_t>(values.size() - 1));
+}
+inline void ExplainAppended(ItemRecord& record, Stage stage, const ItemName& item, const TextList& values,
+                            const OutcomeRef& match, std::string_view value) {
+    ExplainMatch(record, stage, item, values.back(), match, value, static_cast<int32_t>(values.size() - 1));
+}
+
+// A step for each element of `values` (the array item `item`) from `first` on.
 [[gnu::cold]] void ExplainEachElement(ItemRecord& record, Stage stage, const ItemName& item, const TextList& values,
                                       std::size_t first);
 inline void ExplainElements(ItemRecord& record, Stage stage, const ItemName& item, const TextList& values,

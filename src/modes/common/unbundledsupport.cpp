@@ -26,11 +26,13 @@ std::string_view DayCount(const ItemRecord& record, const ItemName& dayItem) {
     return *days;
 }
 
-const std::string& AppendWithDays(ItemRecord& record, std::string_view hrg, std::string_view days) {
+const TextList& AppendWithDays(ItemRecord& record, std::string_view hrg, std::string_view days) {
     std::string entry;
     entry.reserve(hrg.size() + 1 + days.size());
     entry.append(hrg).append(1, '*').append(days);
-    return record.Array(item::UnbundledHRG).emplace_back(std::move(entry));
+    TextList& entries = record.Array(item::UnbundledHRG);
+    entries.push_back(std::move(entry));
+    return entries;
 }
 
 bool RecordUnbundledMatch(ItemRecord& record, TextList& procedures, std::size_t position, const OutcomeRef& match,
@@ -38,20 +40,20 @@ bool RecordUnbundledMatch(ItemRecord& record, TextList& procedures, std::size_t 
     const RuleOutcome& outcome = *match.outcome;
     const std::string code = procedures[position];
     bool grouped = true;
-    const std::string* entry = nullptr;
+    TextList& entries = record.Array(item::UnbundledHRG);
     if (outcome.output == kErrorHrg) {
         grouped = false;
-        entry = &record.Array(item::UnbundledHRG).emplace_back(kErrorHrg);
+        entries.emplace_back(kErrorHrg);
         const MessageCode error = reportCodingErrors ? CodingError(outcome.errorCode) : MessageCode::None;
         if (error != MessageCode::None)
             record.AddError(
                 MakeIndexedError("Procedure", code, static_cast<int32_t>(position), error, ErrorSection::Episode));
     } else if (withRehabilitationDays) {
-        entry = &AppendWithDays(record, outcome.output, DayCount(record, item::REHABILITATIONDAYS));
+        AppendWithDays(record, outcome.output, DayCount(record, item::REHABILITATIONDAYS));
     } else {
-        entry = &record.Array(item::UnbundledHRG).emplace_back(outcome.output);
+        entries.push_back(outcome.output);
     }
-    ExplainMatch(record, Stage::Unbundled, item::UnbundledHRG, *entry, match, code);
+    ExplainAppended(record, Stage::Unbundled, item::UnbundledHRG, entries, match, code);
     // A combined code ("a+b") is kept where the final HRG's rules can still see it.
     if (code.find('+') != std::string::npos) record.Array(item::ProcedureOld).push_back(code);
     ExplainBlanked(record, deleteLogic.DeleteCovered(position, match, procedures));

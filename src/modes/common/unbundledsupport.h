@@ -14,8 +14,8 @@ namespace quorvane {
 // The day count of an "HRG*days" entry: the item's text, or "1" when it is absent, empty or "0".
 std::string_view DayCount(const ItemRecord& record, const ItemName& dayItem);
 
-// Appends "hrg*days" to `UnbundledHRG`; the entry as appended.
-const std::string& AppendWithDays(ItemRecord& record, std::string_view hrg, std::string_view days);
+// Appends "hrg*days" to `UnbundledHRG`; its entries.
+const TextList& AppendWithDays(ItemRecord& record, std::string_view hrg, std::string_view days);
 
 // Records the unbundled HRG that `match` gives for procedures[position] and blanks what the match
 // covers. With `reportCodingErrors` an error HRG whose code is "UZ05" or "UZ06" also becomes that error

@@ -95,11 +95,11 @@ bool EMProcessor::PrepareAndValidate(Episode& episode) const {
     }
     if (invest.empty() && !treat.empty()) {
         invest.assign(1, kNoInvestigation);
-        Explain(episode, Stage::Validation, item::Invest, kNoInvestigation);
+        ExplainAppended(episode, Stage::Validation, item::Invest, invest);
     }
     if (!invest.empty() && treat.empty()) {
         treat.assign(1, kNoTreatment);
-        Explain(episode, Stage::Validation, item::Treat, kNoTreatment);
+        ExplainAppended(episode, Stage::Validation, item::Treat, treat);
     }
     return validator_ != nullptr && validator_->Validate(episode);
 }

@@ -58,8 +58,8 @@ void NACUnbundledStage::ApplySpecialty(ItemRecord& record) const {
     const OutcomeRef match =
         MatchTrigger(*approachSite_, record, *specialty_, specialty, false, Stage::SPC, item::UnbundledHRG);
     if (match && match.outcome->output != "UZ99"sv)
-        ExplainMatch(record, Stage::SPC, item::UnbundledHRG, AppendWithDays(record, match.outcome->output, days), match,
-                     specialty);
+        ExplainAppended(record, Stage::SPC, item::UnbundledHRG, AppendWithDays(record, match.outcome->output, days),
+                        match, specialty);
 }
 
 }  // namespace quorvane

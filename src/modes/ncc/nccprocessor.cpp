@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "base/numbers.h"
 #include "modes/common/dailyepisode.h"
@@ -31,9 +32,11 @@ void AddDerivedCodes(Episode& episode) {
         (episode.Item(item::DISMETH) == "4"sv && episode.Item(item::DISDATE) == episode.Item(item::CCDate)) ||
         (episode.Item(item::NCC_CCUF) == "13"sv && Contains(codes, "03"));
     codes.reserve(codes.size() + 3);
-    if (noCodes) Explain(episode, Stage::ActivityCodes, item::CCAC, codes.emplace_back("99"));
-    if (preterm) Explain(episode, Stage::ActivityCodes, item::CCAC, codes.emplace_back("09"));
-    if (discharged) Explain(episode, Stage::ActivityCodes, item::CCAC, codes.emplace_back("01"));
+    for (const auto& [earned, code] : {std::pair{noCodes, "99"}, std::pair{preterm, "09"}, std::pair{discharged, "01"}}) {
+        if (!earned) continue;
+        codes.emplace_back(code);
+        ExplainAppended(episode, Stage::ActivityCodes, item::CCAC, codes);
+    }
 }
 
 }  // namespace

@@ -72,8 +72,10 @@ bool PCCProcessor::GroupSpell(Spell& spell) const {
 
         TextList& codes = episode.Array(item::CCAC);
         LimitCode13(episode, codes, daysWith13);
-        if (std::all_of(codes.begin(), codes.end(), [](const std::string& code) { return code.empty(); }))
-            Explain(episode, Stage::ActivityCodes, item::CCAC, codes.emplace_back("99"));
+        if (std::all_of(codes.begin(), codes.end(), [](const std::string& code) { return code.empty(); })) {
+            codes.emplace_back("99");
+            ExplainAppended(episode, Stage::ActivityCodes, item::CCAC, codes);
+        }
 
         // A discharge method of "4" belongs only to the day of discharge.
         std::string& dischargeMethod = episode.Item(item::DISMETH);
