@@ -92,15 +92,9 @@ int RunGroup(const GroupOptions& options) {
         [&](uint64_t records) { return InterruptedAccount(output, records, "records"); });
     pipeline.Run(threads, progress);
     progress.Finish();
-    GroupingStats stats;
-    for (const GroupingStats& worker : workerStats) stats.Merge(worker);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (stats.Records() == 0) throw HostError(exit_status::kUsage, "the input holds no requests");
-    if (!options.quiet) stats.Print(stderr, seconds, inputNames, options.maxResponse);
-    if (stats.Requests() == 0 && stats.Oversized() == 0)
-        throw HostError(exit_status::kUsage,
-                        "no line of the input is a grouping request (not JSON, or no \"Group\"); first: " +
-                            stats.FirstNotRequests(inputNames));
+    const GroupingStats stats =
+        SummarizeRun(workerStats, options.quiet ? nullptr : stderr, seconds, inputNames, options.maxResponse);
     output.Commit();
     if (rejects) rejects->Commit();
     return stats.Oversized() > 0 ? exit_status::kResponseTooLong : exit_status::kSuccess;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "quorvane/hosterror.h"
+
 namespace quorvane::host {
 namespace {
 
@@ -226,6 +228,19 @@ void GroupingStats::Print(std::FILE* out, double seconds, const std::vector<std:
     PrintTop(out, "most frequent HRGs of APC spells", spellHrgs_);
     PrintTop(out, "most frequent HRGs of episodes (the other modes)", episodeHrgs_);
     PrintTop(out, "most frequent errors", errors_);
+}
+
+GroupingStats SummarizeRun(const std::vector<GroupingStats>& workers, std::FILE* out, double seconds,
+                           const std::vector<std::string>& inputs, uint64_t maxResponse) {
+    GroupingStats stats;
+    for (const GroupingStats& worker : workers) stats.Merge(worker);
+    if (stats.Records() == 0) throw HostError(exit_status::kUsage, "the input holds no requests");
+    if (out != nullptr) stats.Print(out, seconds, inputs, maxResponse);
+    if (stats.Requests() == 0 && stats.Oversized() == 0)
+        throw HostError(exit_status::kUsage,
+                        "no line of the input is a grouping request (not JSON, or no \"Group\"); first: " +
+                            stats.FirstNotRequests(inputs));
+    return stats;
 }
 
 }  // namespace quorvane::host

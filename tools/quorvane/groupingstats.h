@@ -76,4 +76,9 @@ struct RequestShape {
 };
 RequestShape InspectRequest(const char* request);
 
+// The workers' counts of a run of request lines added up, and printed on `out` unless it is null.
+// Throws HostError (usage status) when the input held no line, or no grouping request at all.
+GroupingStats SummarizeRun(const std::vector<GroupingStats>& workers, std::FILE* out, double seconds,
+                           const std::vector<std::string>& inputs, uint64_t maxResponse);
+
 }  // namespace quorvane::host

@@ -30,7 +30,7 @@ constexpr size_t kChunkBytes = 64 * 1024;
 // The first size of a worker's response buffer, as `group` takes it.
 constexpr uint64_t kFirstBuffer = 64 * 1024;
 
-// A POST route answers each request text through one plug-in call; the explanation will be another.
+// A POST route answers each request text through one plug-in call: grouping, or its explanation.
 using Answer = std::optional<std::string_view> (Grouper::*)(const char* request, ResponseBuffer& buffer,
                                                             uint64_t maxBytes) const;
 
@@ -38,7 +38,8 @@ struct Route {
     const char* path;
     const char* method;  // GET routes answer HEAD too
 };
-constexpr Route kRoutes[] = {{"/", "GET"}, {"/schema", "GET"}, {"/health", "GET"}, {"/group", "POST"}};
+constexpr Route kRoutes[] = {
+    {"/", "GET"}, {"/schema", "GET"}, {"/health", "GET"}, {"/group", "POST"}, {"/explain", "POST"}};
 
 std::string RouteList() {
     std::string list;
@@ -373,6 +374,7 @@ void HttpApi::Install(GuardedServer& server) const {
         };
     };
     server.Post("/group", answering(&Grouper::Process));
+    server.Post("/explain", answering(&Grouper::Explain));
 }
 
 }  // namespace quorvane::host

@@ -1,6 +1,7 @@
 #pragma once
-// The grouping service's routes: the page, the schema, the health report and grouping, and every
-// refusal (404, 405, 403, 415, 411, 413, 400, 408, 431), each answered with a JSON error that says why.
+// The grouping service's routes: the page, the schema, the health report, grouping and its explanation,
+// and every refusal (404, 405, 403, 415, 411, 413, 400, 408, 431), each answered with a JSON error that
+// says why.
 
 #include <array>
 #include <atomic>

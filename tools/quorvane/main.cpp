@@ -9,6 +9,7 @@
 #include "quorvane/checkcommand.h"
 #include "quorvane/convertcommand.h"
 #include "quorvane/csvcommandline.h"
+#include "quorvane/explaincommand.h"
 #include "quorvane/groupcommand.h"
 #include "quorvane/hosterror.h"
 #include "quorvane/packcommands.h"
@@ -185,6 +186,35 @@ int main(int argc, char** argv) {
         "Examples:\n"
         "  quorvane convert --to jsonl extract.csv | head -3\n"
         "  quorvane convert --to csv --mode EM requests.jsonl -o extract.csv");
+    ExplainOptions explain;
+    CLI::App* explainCommand =
+        app.add_subcommand("explain", "group JSON requests, one per line, and say step by step how each got its HRG");
+    explainCommand->add_option("--data", explain.dataFolder, dataHelp);
+    explainCommand->add_option("--library", explain.library, libraryHelp);
+    explainCommand->add_option("--key-file", explain.keyFile, keyHelp);
+    explainCommand->add_option("--threads", explain.threads, "worker threads (default: one per core)")
+        ->check(kAtLeastOne);
+    explainCommand->add_option("-o,--output", explain.output, "file for the explanations (default: standard output)");
+    explainCommand
+        ->add_option("--max-response", explain.maxResponse,
+                     "longest response taken, in bytes (default: 256 MiB); a longer one is reported in its place")
+        ->check(CLI::Range(static_cast<uint64_t>(2), static_cast<uint64_t>(INT32_MAX - 1)));
+    explainCommand->add_flag("--json", explain.json,
+                             "the responses with their \"Trace\", one per line, instead of the accounts in words");
+    explainCommand->add_flag("-q,--quiet", explain.quiet,
+                             "no progress line and no summary; errors still go to standard error");
+    explainCommand->add_option("INPUT", explain.inputs,
+                               "request files, or CSV files with --format csv; none or - for standard input");
+    std::string explainFormat = "jsonl";
+    explainCommand
+        ->add_option("--format", explainFormat, "jsonl: one request per line (the default); csv: one episode per row")
+        ->check(CLI::IsMember({"jsonl", "csv"}));
+    AddCsvOptions(*explainCommand, explain.csvOptions);
+    explainCommand->footer(
+        "Examples:\n"
+        "  quorvane explain data/sample/requests.jsonl | less\n"
+        "  grep APC-SPELL data/sample/requests.jsonl | quorvane explain --json > explained.jsonl\n"
+        "  quorvane explain --format csv extract.csv -o explained.txt");
 
     if (const char* unknown = UnknownSubcommand(app, argc, argv)) {
         std::fprintf(stderr, "quorvane: unknown subcommand '%s'; the subcommands are %s\n", unknown,
@@ -197,10 +227,12 @@ int main(int argc, char** argv) {
         return app.exit(error) == 0 ? exit_status::kSuccess : exit_status::kUsage;
     }
     group.csv = groupFormat == "csv";
+    explain.csv = explainFormat == "csv";
 
     try {
         if (showVersion || versionCommand->parsed()) return RunVersion(versionLibrary);
         if (groupCommand->parsed()) return RunGroup(group);
+        if (explainCommand->parsed()) return RunExplain(explain);
         if (schemaCommand->parsed()) return RunSchema(schema);
         if (packCommand->parsed()) return RunPack(pack);
         if (unpackCommand->parsed()) return RunUnpack(unpack);

@@ -60,4 +60,9 @@ std::string PluginSchema::Names() const {
     return names;
 }
 
+void PluginSchema::RequireModeOption(const std::string& mode) const {
+    if (!mode.empty() && Find(mode) == nullptr)
+        throw HostError(exit_status::kUsage, "--mode: unknown mode \"" + mode + "\" (the modes are " + Names() + ")");
+}
+
 }  // namespace quorvane::host

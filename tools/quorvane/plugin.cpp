@@ -78,6 +78,12 @@ Plugin::Plugin(const std::string& libraryPath) : path_(libraryPath) {
     process_ = Resolve<ProcessFunction>(*library_, libraryPath, "CS_ProcessWith");
     schema_ = Resolve<SchemaFunction>(*library_, libraryPath, "CS_GetSchemaWith");
     close_ = Resolve<CloseFunction>(*library_, libraryPath, "CS_Close");
+    // Only `explain` needs it, so a plug-in without it still serves every other command.
+    explain_ = reinterpret_cast<ProcessFunction>(library_->Symbol("CS_ExplainWith"));
+}
+
+void Plugin::RequireExplanations() const {
+    if (explain_ == nullptr) throw HostError(exit_status::kUsage, path_ + " does not export CS_ExplainWith");
 }
 
 std::unique_ptr<Grouper> Plugin::Open(const std::string& folder, const char* key, std::string& error) const {
@@ -95,6 +101,12 @@ Grouper::~Grouper() { plugin_.close_(handle_); }
 
 std::optional<std::string_view> Grouper::Process(const char* request, ResponseBuffer& buffer, uint64_t maxBytes) const {
     return Fill([&](char* data, uint64_t capacity) { return plugin_.process_(handle_, request, data, capacity); },
+                buffer, maxBytes);
+}
+
+std::optional<std::string_view> Grouper::Explain(const char* request, ResponseBuffer& buffer, uint64_t maxBytes) const {
+    plugin_.RequireExplanations();
+    return Fill([&](char* data, uint64_t capacity) { return plugin_.explain_(handle_, request, data, capacity); },
                 buffer, maxBytes);
 }
 

@@ -52,6 +52,8 @@ public:
     // result can describe; a response is taken only when it is whole: NUL-terminated exactly where
     // the result says, with no NUL before.
     std::optional<std::string_view> Process(const char* request, ResponseBuffer& buffer, uint64_t maxBytes) const;
+    // The same through CS_ExplainWith: the response with the steps of its grouping ("Trace").
+    std::optional<std::string_view> Explain(const char* request, ResponseBuffer& buffer, uint64_t maxBytes) const;
     std::string Schema() const;
 
 private:
@@ -73,6 +75,9 @@ public:
     // setting when `key` is null; null, with the plug-in's reason in `error`, when it does not prepare.
     std::unique_ptr<Grouper> Open(const std::string& folder, const char* key, std::string& error) const;
 
+    // Throws HostError (usage status) when the plug-in cannot explain (an older one, without CS_ExplainWith).
+    void RequireExplanations() const;
+
     // The plug-in's name and version, e.g. "Quorvane 1.0".
     std::string Version() const;
     const std::string& Path() const { return path_; }
@@ -90,6 +95,7 @@ private:
     std::unique_ptr<DynamicLibrary> library_;
     OpenFunction open_ = nullptr;
     ProcessFunction process_ = nullptr;
+    ProcessFunction explain_ = nullptr;  // null for a plug-in without explanations
     SchemaFunction schema_ = nullptr;
     CloseFunction close_ = nullptr;
 };

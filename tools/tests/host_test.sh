@@ -543,10 +543,68 @@ command_line)
   expect_status 0 $? "group -q"
   [ -s "$work/err" ] && fail "group -q wrote: $(head -3 "$work/err")"
   # Every subcommand's help ends with examples of it.
-  for command in group schema pack unpack check version; do
+  for command in group explain schema pack unpack check version; do
     "$quorvane" "$command" --help >"$work/help"
     tail -n 3 "$work/help" | grep -q "^  quorvane $command" || fail "$command --help ends without an example"
   done
+  ;;
+
+explain)
+  # The responses of --json are those of group with "Trace" at the end, in input order, on any threads.
+  "$quorvane" explain --json -q --threads 3 -o "$work/explained.jsonl" "$plain/requests.jsonl"
+  expect_status 0 $? "explain --json the sample"
+  "$quorvane" group -q -o "$work/grouped.jsonl" "$plain/requests.jsonl"
+  [ "$(grep -c ',"Trace":\[' "$work/explained.jsonl")" = "$(wc -l <"$plain/requests.jsonl")" ] ||
+    fail "a response without its trace"
+  sed -E 's/,"Trace":\[.*\]\}$/}/' "$work/explained.jsonl" >"$work/untraced.jsonl"
+  expect_same "$work/grouped.jsonl" "$work/untraced.jsonl" "explain --json without the traces"
+  # In words: one account per line of the input, the same on one thread as on many.
+  { cat "$plain/requests.jsonl"; echo 'not a request'; } >"$work/in.jsonl"
+  "$quorvane" explain -q --threads 1 -o "$work/one.txt" "$work/in.jsonl"
+  expect_status 0 $? "explain the sample"
+  "$quorvane" explain -q --threads 4 "$work/in.jsonl" >"$work/four.txt"
+  expect_same "$work/one.txt" "$work/four.txt" "explain on one thread and on four"
+  [ "$(grep -c "^$work/in.jsonl line [0-9]*: " "$work/one.txt")" = "$(wc -l <"$work/in.jsonl")" ] ||
+    fail "not one account per input line"
+  while IFS= read -r text; do
+    [ -n "$text" ] && expect_in "$work/one.txt" "$text" "explain"
+  done <<'TABLE'
+in.jsonl line 1: APC spell "APC-D": HRG EB10Z
+  Episode 1: DiagHRG set to EB10Z by Core1/ICD value I210, row 2 (gate rule R_True, rule R_True)
+  Episode 1: HRG set to EB10Z by Core1/ICD value I210, row 2 (gate rule R_True, rule R_True)
+  Episode 1: no ExceptHRG from Core5/Default value 0, row 15 (past gate rule R_True): rule R_ExceptSpef failed at condition 1 (TRETSPEF in list ExceptSpef)
+  Episode 1: BP #1 set to BPEB10 by ABP1/HRG7 value EB10Z, row 21 (gate rule R_True, rule R_True)
+  Episode 1: UnbundledHRG #2 set to VC01Z*3 by Urehab/OPCS value U502, row 30 (gate rule R_True, rule R_True)
+  Episode 1: Procedure #3 blanked by CodeDelete
+  Episode 1: BurnHRG set to JB70A by Core3/HRG6 value JB70, row 12 (gate rule R_True, rule R_True)
+  Spell: HRG set to ED28A by Core1/OPCS value K401, row 5 (gate rule R_True, rule R_MajorCC)
+  Episode 2: SpellReportFlag set to 1 by SpellGrouping
+  Episode 1: HRG set to UZ01Z by ACC1/ACC_CCUF value 90, row 38 (gate rule R_True, rule R_True, error UZ13)
+  Error: Episode 1: ACC_CCUF UZ13 - ACC grouping error (value "90")
+in.jsonl line 16: PCC spell "PCC-52": 91 episodes: HRG XB06Z 90, HRG XB05Z 1
+  Episode 91: CCAC #1 set to 57 by LongStay
+  Episode 1: HRG set to WF01B by Attendance
+  Episode 1: Invest #1 set to 24 by Validation
+  Error: Episode 1: FIRSTATT is blank
+in.jsonl line 33: not a grouping request: not JSON (byte 1: Invalid value.)
+TABLE
+  # Rows of a flat extract: each spell they make explained as the request it makes would be.
+  "$quorvane" convert --to csv -q -o "$work/rows.csv" "$plain/requests.jsonl" 2>/dev/null
+  "$quorvane" convert --to jsonl -q -o "$work/back.jsonl" "$work/rows.csv"
+  "$quorvane" explain --format csv --json -q -o "$work/rows.jsonl" "$work/rows.csv"
+  expect_status 0 $? "explain --format csv"
+  "$quorvane" explain --json -q -o "$work/back-explained.jsonl" "$work/back.jsonl"
+  [ -s "$work/rows.jsonl" ] || fail "explain --format csv explained nothing"
+  expect_same "$work/back-explained.jsonl" "$work/rows.jsonl" "explain --format csv against the requests of its rows"
+  "$quorvane" explain --format csv -q "$work/rows.csv" >"$work/rows.txt"
+  expect_in "$work/rows.txt" "rows.csv line 2: APC spell \"APC-M\": HRG VA02Z" "explain --format csv in words"
+  # A plug-in without explanations is named, and nothing is written.
+  "$quorvane" explain --library "$fake" -o "$work/none.txt" "$plain/requests.jsonl" 2>"$work/err"
+  expect_status 2 $? "explain with a plug-in that cannot explain"
+  expect_in "$work/err" "quorvane: $fake does not export CS_ExplainWith" "explain with a plug-in that cannot explain"
+  [ -e "$work/none.txt" ] && fail "an output written without explanations"
+  printf 'nothing here\n' | "$quorvane" explain -q >/dev/null 2>"$work/err"
+  expect_status 2 $? "explain an input without requests"
   ;;
 
 *)

@@ -23,9 +23,9 @@ from selenium.webdriver.support.ui import Select, WebDriverWait
 QUORVANE, SAMPLE, SCREENSHOTS = sys.argv[1:4]
 
 
-def group(request_text):
-    done = subprocess.run([QUORVANE, "group", "-q", "--data", SAMPLE], input=request_text.encode() + b"\n",
-                          capture_output=True, check=True)
+def group(request_text, *command):
+    done = subprocess.run([QUORVANE, *(command or ["group"]), "-q", "--data", SAMPLE],
+                          input=request_text.encode() + b"\n", capture_output=True, check=True)
     return done.stdout.decode().rstrip("\n")
 
 
@@ -94,14 +94,14 @@ class Page(unittest.TestCase):
             entries[i].clear()
             entries[i].send_keys(code)
 
-    def submit_and_wait(self, press_enter_in=None):
+    def submit_and_wait(self, press_enter_in=None, button="#submit"):
         before = self.find("#json-request").get_attribute("textContent")
         if press_enter_in is not None:
             press_enter_in.send_keys(Keys.ENTER)
         else:
-            self.find("#submit").click()
+            self.find(button).click()
         self.wait_for(lambda b: self.find("#json-request").get_attribute("textContent") != before)
-        self.wait_for(lambda b: not self.find("#status").text.startswith("Grouping"))
+        self.wait_for(lambda b: not re.match("Grouping|Explaining", self.find("#status").text))
         return self.find("#json-request").get_attribute("textContent"), self.find("#json-response").get_attribute("textContent")
 
     def screenshot(self, name):
@@ -200,6 +200,27 @@ class Page(unittest.TestCase):
         request, response = self.submit_and_wait()
         self.assertEqual(json.loads(request), json.loads(pasted))
         self.assertEqual(response, group(pasted))
+
+    def test_7_explained_attendance_reads_as_explain_writes_it(self):
+        Select(self.find("#mode")).select_by_value("NAC")
+        first = self.episode(1)
+        self.type_into(first, "Age", "45")
+        self.type_into(first, "SEX", "2")
+        self.list_entries(first, "Procedure", ["S062", "U051"])
+        request, response = self.submit_and_wait(button="#explain")
+        self.assertEqual(response, group(request, "explain", "--json"))
+        hrg = json.loads(response)["Episodes"][0]["HRG"]
+        self.assertEqual(self.find("#outcome").text, f"Grouped: HRG {hrg}")
+        steps = [s.text for s in self.browser.find_elements(By.CSS_SELECTOR, "#explanation li")]
+        # The account of `quorvane explain`: a heading, then each step indented.
+        words = group(request, "explain").splitlines()
+        self.assertEqual(steps, [line.strip() for line in words[1:] if line.startswith("  Episode")])
+        self.assertIn(f"Episode 1: HRG set to {hrg} by Core1/OPCS value S062", "\n".join(steps))
+        self.screenshot("nac-explained.png")
+        # Grouping (another record) shows no explanation.
+        self.type_into(first, "Age", "46")
+        self.submit_and_wait()
+        self.assertEqual(self.browser.find_elements(By.CSS_SELECTOR, "#explanation li"), [])
 
     def test_6_narrow_window(self):
         self.view(400, 900)

@@ -25,10 +25,15 @@ REQUESTS = os.path.join(PLAIN, "requests.jsonl")
 MAX_BODY = 1 << 20
 
 
-def group(text):
-    """`quorvane group` on `text`: the responses, one per line."""
-    done = subprocess.run([QUORVANE, "group", "-q", "--data", SAMPLE], input=text, capture_output=True, check=True)
+def group(text, command="group", *options):
+    """`quorvane group` on `text` (or `explain --json`): the responses, one per line."""
+    done = subprocess.run([QUORVANE, command, *options, "-q", "--data", SAMPLE], input=text, capture_output=True,
+                          check=True)
     return done.stdout
+
+
+def explain(text):
+    return group(text, "explain", "--json")
 
 
 class Server:
@@ -62,8 +67,8 @@ class Server:
         finally:
             connection.close()
 
-    def post(self, body, content_type="application/json", **headers):
-        return self.request("POST", "/group", body, {"Content-Type": content_type, **headers})
+    def post(self, body, content_type="application/json", path="/group", **headers):
+        return self.request("POST", path, body, {"Content-Type": content_type, **headers})
 
     def connect(self):
         sock = socket.create_connection(("127.0.0.1", self.port), timeout=60)
@@ -145,6 +150,17 @@ class Endpoints(ServedTestCase):
         self.assertEqual(answer, group(body))
         self.assertEqual(answer.count(b"\n"), len(lines) + 2)
         self.assertEqual(answer.splitlines()[0], self.grouped.splitlines()[0])
+
+    def test_explain_answers_as_explain_does(self):
+        explained = explain(self.sample)
+        for request, expected in zip(self.sample.splitlines(), explained.splitlines()):
+            status, headers, body = self.server.post(request, path="/explain")
+            self.assertEqual((status, body), (200, expected), request)
+            self.assertEqual(headers["Content-Type"], "application/json")
+        body = self.sample + b"not json\n"
+        status, _, answer = self.server.post(body, "application/x-ndjson", path="/explain")
+        self.assertEqual((status, answer), (200, explain(body)))
+        self.assertRefused(self.server.post(b"[]", path="/explain"), 400, "not a JSON object")
 
     def test_ndjson_of_many_requests_equals_group(self):
         body = self.sample * 200

@@ -91,6 +91,8 @@ group --crlf||group -q --crlf -o crlf-ends.jsonl --rejects crlf-ends.tsv mixed.j
 group byte order mark||group -q bom.jsonl|
 group UTF-8 file names||group -q -o 'résumé.jsonl' 'requêtes.jsonl'|résumé.jsonl
 group responses over --max-response||group -q --buffer 256 --max-response 600 -o limited.jsonl --rejects limited.tsv requests.jsonl|limited.jsonl limited.tsv
+explain in words||explain -q --threads 2 mixed.jsonl|
+explain --json, to a file||explain -q --json -o explained.jsonl requests.jsonl|explained.jsonl
 schema||schema|
 schema --pretty||schema --pretty|
 schema --pretty --crlf||schema --pretty --crlf|

@@ -1,5 +1,6 @@
 'use strict';
-// The data-entry page of `quorvane serve`: its form comes from /schema, its record goes to /group.
+// The data-entry page of `quorvane serve`: its form comes from /schema, its record goes to /group, or
+// to /explain for the steps of its grouping.
 // Everything the page writes from a request or a response goes in as text, never as markup.
 
 const page = {
@@ -342,6 +343,38 @@ function showErrors(response, places) {
   return rows.length;
 }
 
+// ---- the explanation ----------------------------------------------------------------------------
+
+// One step in words, as `quorvane explain` writes it: episodes and array positions counted from 1.
+function stepText(step) {
+  const record = step.Record === 'Episode' ? `Episode ${step.Index + 1}` : 'Spell';
+  const at = Number.isInteger(step.Position) ? ` #${step.Position + 1}` : '';
+  const row = `${step.Table}/${step.Field} value ${step.Value}, row ${step.Row}`;
+  const rules = (failed) => {
+    const parts = [];
+    if (step.GateRule) parts.push(`${failed ? 'past gate rule' : 'gate rule'} ${step.GateRule}`);
+    if (step.Rule && !failed) parts.push(`rule ${step.Rule}`);
+    if (step.Error) parts.push(`error ${step.Error}`);
+    return parts.length ? ` (${parts.join(', ')})` : '';
+  };
+  if (!('Item' in step)) {
+    const from = 'Row' in step ? row : `${step.Stage} for "${step.Value}"`;
+    const failure = 'FailedCondition' in step ? `: rule ${step.Rule} failed at condition ${step.FailedCondition}` +
+      ` (${step.ConditionItem}${step.ConditionList ? ' in list ' + step.ConditionList : ''})` : '';
+    return `${record}: no ${step.NoRowFor}${at} from ${from}${rules(true)}${failure}`;
+  }
+  const set = step.Output === '' ? `${step.Item}${at} blanked by` : `${step.Item}${at} set to ${step.Output} by`;
+  if ('Row' in step) return `${record}: ${set} ${row}${rules(false)}`;
+  if (step.Rule) return `${record}: ${set} ${step.Stage}, rule ${step.Rule} on "${step.Value}"`;
+  return `${record}: ${set} ${step.Stage}`;
+}
+
+function showExplanation(trace) {
+  const steps = Array.isArray(trace) ? trace.filter(isObject) : null;
+  $('explanation').replaceChildren(...(steps ? [element('h3', {textContent: 'Explanation'}),
+    element('ol', {className: 'steps'}, ...steps.map((step) => element('li', {textContent: stepText(step)})))] : []));
+}
+
 function showResult(response, places) {
   $('result').hidden = false;
   const episodes = Array.isArray(response.Episodes) ? response.Episodes.filter(isObject) : [];
@@ -349,6 +382,7 @@ function showResult(response, places) {
   const outcome = `${response.Success ? 'Grouped' : 'Not grouped'}${hrgs.length ? ': HRG ' + hrgs.join(', ') : ''}`;
   $('outcome').textContent = outcome;
   showTables(response);
+  showExplanation(response.Trace);
   const errors = showErrors(response, places);
   status(errors ? `${outcome}; ${errors} error${errors === 1 ? '' : 's'}, shown beside their fields` : outcome);
 }
@@ -365,11 +399,13 @@ async function submit(event) {
   }
   const text = JSON.stringify(request);
   $('json-request').textContent = text;
-  status('Grouping…');
+  const explaining = event.submitter && event.submitter.id === 'explain';
+  status(explaining ? 'Explaining…' : 'Grouping…');
   let answer;
   let body;
   try {
-    answer = await fetch('/group', {method: 'POST', headers: {'Content-Type': 'application/json'}, body: text});
+    answer = await fetch(explaining ? '/explain' : '/group',
+      {method: 'POST', headers: {'Content-Type': 'application/json'}, body: text});
     body = await answer.text();
   } catch (failure) {
     status(`The server did not answer: ${failure.message}`);
