@@ -95,8 +95,11 @@ public:
     }
     bool EndObject(rapidjson::SizeType) {
         if (const Frame* frame = Top()) {
-            if (frame->context == Context::Error) out_.errors.push_back({frame->field, frame->text});
-            if (frame->context == Context::Episode) out_.episodeHrgs.push_back(frame->text);
+            if (frame->context == Context::Error) out_.errors.push_back({frame->field, frame->text, Whose()});
+            if (frame->context == Context::Episode) {
+                out_.episodeHrgs.push_back(frame->text);
+                inEpisode_ = false;
+            }
         }
         --depth_;
         return true;
@@ -132,8 +135,11 @@ private:
 
     // An error element that is not an object still counts, with no message.
     void NotAnObject(Role role) {
-        if (role == Role::ErrorElement) out_.errors.emplace_back();
+        if (role == Role::ErrorElement) out_.errors.push_back({{}, {}, Whose()});
     }
+
+    // An episode's errors are met before its end adds its HRG.
+    size_t Whose() const { return inEpisode_ ? out_.episodeHrgs.size() + 1 : 0; }
 
     // `text` is empty for a value that is not a text.
     void Scalar(std::optional<bool> flag, std::string_view text) {
@@ -151,26 +157,47 @@ private:
             *frame = Frame{};
             frame->context = context;
         }
+        if (context == Context::Episode) inEpisode_ = true;
         return true;
     }
 
     ResponseScanner& out_;
     std::array<Frame, kTracked> frames_{};
     size_t depth_ = 0;
+    bool inEpisode_ = false;
 };
+
+// The error HRG of every mode: a record that carries it was not grouped.
+constexpr std::string_view kErrorHrg = "UZ01Z";
+
+bool IsGrouped(std::string_view hrg) { return !hrg.empty() && hrg != kErrorHrg; }
 
 }  // namespace
 
-bool ResponseScanner::Scan(char* response) {
+bool ResponseScanner::Grouped(std::string_view mode) const {
+    if (mode == kSpellMode) return IsGrouped(spellHrg);
+    if (episodeHrgs.empty()) return false;
+    for (const std::string_view hrg : episodeHrgs)
+        if (!IsGrouped(hrg)) return false;
+    return true;
+}
+
+void ResponseScanner::Clear() {
     success.reset();
     spellHrg = {};
     errors.clear();
     episodeHrgs.clear();
+}
+
+bool ResponseScanner::Scan(char* response) {
+    Clear();
     Handler handler(*this);
     rapidjson::Reader reader;
     rapidjson::InsituStringStream stream(response);
     reader.Parse<rapidjson::kParseInsituFlag>(stream, handler);
-    return !reader.HasParseError();
+    if (!reader.HasParseError()) return true;
+    Clear();
+    return false;
 }
 
 }  // namespace quorvane::host
