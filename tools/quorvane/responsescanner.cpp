@@ -19,6 +19,8 @@ enum class Role : uint8_t {
     Episodes,
     Field,
     Message,
+    Value,
+    Index,
     EpisodeErrors,
     EpisodeHrg,
     ErrorElement,
@@ -30,7 +32,9 @@ struct Frame {
     Role pending = Role::None;  // in an object: what the value after the current key is
     uint16_t seen = 0;          // in an object: the roles of the names met so far, as bits
     std::string_view text;      // an error's message or an episode's HRG
-    std::string_view field;     // an error's field
+    std::string_view field;     // an error's field, value and index
+    std::string_view value;
+    std::string_view index;
 };
 
 Role RoleOfName(Context context, std::string_view name) {
@@ -43,6 +47,8 @@ Role RoleOfName(Context context, std::string_view name) {
             return Role::None;
         case Context::Error:
             if (name == "Field") return Role::Field;
+            if (name == "Value") return Role::Value;
+            if (name == "Index") return Role::Index;
             return name == "Message" ? Role::Message : Role::None;
         case Context::Episode:
             if (name == "HRG") return Role::EpisodeHrg;
@@ -95,7 +101,7 @@ public:
     }
     bool EndObject(rapidjson::SizeType) {
         if (const Frame* frame = Top()) {
-            if (frame->context == Context::Error) out_.errors.push_back({frame->field, frame->text, Whose()});
+            if (frame->context == Context::Error) out_.errors.push_back({frame->field, frame->text, frame->value, frame->index, Whose()});
             if (frame->context == Context::Episode) {
                 out_.episodeHrgs.push_back(frame->text);
                 inEpisode_ = false;
@@ -135,7 +141,7 @@ private:
 
     // An error element that is not an object still counts, with no message.
     void NotAnObject(Role role) {
-        if (role == Role::ErrorElement) out_.errors.push_back({{}, {}, Whose()});
+        if (role == Role::ErrorElement) out_.errors.push_back({{}, {}, {}, {}, Whose()});
     }
 
     // An episode's errors are met before its end adds its HRG.
@@ -149,6 +155,8 @@ private:
         if (role == Role::SpellHrg) out_.spellHrg = text;
         if (role == Role::Message || role == Role::EpisodeHrg) Top()->text = text;
         if (role == Role::Field) Top()->field = text;
+        if (role == Role::Value) Top()->value = text;
+        if (role == Role::Index) Top()->index = text;
     }
 
     bool Open(Context context) {

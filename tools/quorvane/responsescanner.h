@@ -23,14 +23,18 @@ public:
     std::optional<bool> success;
     // The root's "HRG" when it is a text.
     std::string_view spellHrg;
-    // Every element of the root's and each episode's "Errors" array: its "Field" and "Message"
-    // texts, empty where it has none, and whose it is: 0 the spell's, else 1 + its episode's position.
+    // Every element of the root's and each episode's "Errors" array: its "Field", "Message", "Value"
+    // and "Index" texts, empty where it has none, and whose it is: 0 the spell's, else 1 + its
+    // episode's position.
     struct Error {
         std::string_view field;
         std::string_view message;
+        std::string_view value;
+        std::string_view index;
         size_t episode = 0;
         bool operator==(const Error& other) const {
-            return episode == other.episode && field == other.field && message == other.message;
+            return episode == other.episode && field == other.field && message == other.message &&
+                   value == other.value && index == other.index;
         }
     };
     std::vector<Error> errors;
