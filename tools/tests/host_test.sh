@@ -543,7 +543,7 @@ command_line)
   expect_status 0 $? "group -q"
   [ -s "$work/err" ] && fail "group -q wrote: $(head -3 "$work/err")"
   # Every subcommand's help ends with examples of it.
-  for command in group schema pack unpack check version; do
+  for command in group compare schema pack unpack check version; do
     "$quorvane" "$command" --help >"$work/help"
     tail -n 3 "$work/help" | grep -q "^  quorvane $command" || fail "$command --help ends without an example"
   done
