@@ -7,9 +7,9 @@
 # requests from data/sample with a fixed seed, then prints preparation against its decipher-and-split
 # floor, resident memory against the data size, grouping per mode on one thread against its JSON
 # floor, the throughput of `quorvane group` on 1, 2, 4 ... threads up to every core, on the request
-# lines and on the same records as CSV files, its time and peak memory on one line of 10, 100 and
-# 1,000 MB, and a load test of `quorvane serve`: 32 clients (wrk) for 20 seconds, every answer checked
-# against `quorvane group`'s.
+# lines and on the same records as CSV files, `quorvane compare` of two versions against `quorvane
+# group` with one, group's time and peak memory on one line of 10, 100 and 1,000 MB, and a load test
+# of `quorvane serve`: 32 clients (wrk) for 20 seconds, every answer checked against `quorvane group`'s.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -74,6 +74,23 @@ while :; do
     [ "$threads" -ge "$cores" ] && break
     threads=$(( threads * 2 > cores ? cores : threads * 2 ))
 done
+
+# compare against group, both on every core and writing files: group with the national data alone,
+# compare with it and a next version whose every tenth trigger row gives another HRG. Wall times, each
+# pair run three times, the medians counting.
+mkdir -p "$work/national-next-plain"
+cp "$work/national/"*.csv "$work/national-next-plain/"
+awk -F, -v OFS=, 'NR > 1 && NR % 10 == 0 { $5 = $5 "N" } 1' "$work/national/TriggerAndRulesToHrg.csv" \
+    >"$work/national-next-plain/TriggerAndRulesToHrg.csv"
+"$build/tools/quorvane" pack "$work/national-next-plain" "$work/national-next" >/dev/null
+: >"$work/compare.txt"
+for run in 1 2 3; do
+    /usr/bin/time -f "group %e" -a -o "$work/compare.txt" \
+        "$build/tools/quorvane" group --data "$work/national/" -q -o "$work/responses.jsonl" "$work/requests.jsonl"
+    /usr/bin/time -f "compare %e" -a -o "$work/compare.txt" "$build/tools/quorvane" compare --base "$work/national/" \
+        --new "$work/national-next/" --out-dir "$work/compared" "$work/requests.jsonl" 2>/dev/null
+done
+rm -rf "$work/responses.jsonl" "$work/compared"
 
 # One request of a long line: the time and memory of reading it must grow with its length alone.
 : >"$work/longlines.txt"
@@ -140,6 +157,13 @@ if rows:
     for t, lines, flat in rows:
         print(f"{t:>7} {float(lines):12.0f} {float(flat):12.0f} {float(lines) / float(flat):8.2f}x "
               f"{100 * float(flat) / (base * int(t)):9.0f}%")
+times = {"group": [], "compare": []}
+for line in open(f"{work}/compare.txt"):
+    command, seconds = line.split()
+    times[command].append(float(seconds))
+group, compare = (sorted(times[c])[len(times[c]) // 2] for c in ("group", "compare"))
+print(f"\nquorvane compare {compare:6.2f} s   quorvane group {group:6.2f} s   {compare / group:4.2f}x (goal <= 2.2x; "
+      f"both versions, all cores, outputs to files)")
 print(f"\n{'line MB':>7} {'seconds':>8} {'peak MB':>8}   (quorvane group, one request of one long line)")
 for line in open(f"{work}/longlines.txt"):
     mb, seconds, kb = line.split()
