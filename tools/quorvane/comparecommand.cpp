@@ -130,6 +130,7 @@ int RunCompare(const CompareOptions& options) {
                     before ? next->Process(request, worker.next, kDefaultMaxResponse) : std::nullopt;
                 if (!before || !after) {
                     worker.comparison.AddOversized(batch.Place(i));
+                    worker.base.GiveBack();
                     continue;
                 }
                 const bool same = *before == *after;

@@ -58,7 +58,7 @@ void TotalsRow(std::string& page, const std::string& mode, const VersionComparis
     page += "</tr>\n";
 }
 
-void Totals(std::string& page, const VersionComparison& comparison) {
+void TotalsTable(std::string& page, const VersionComparison& comparison) {
     page += "<h2>Records per mode</h2>\n<table>\n<tr><th>Mode</th><th class=\"n\">Records</th><th class=\"n\">Changed</th>"
             "<th class=\"n\">Share changed</th><th class=\"n\">HRG changed</th><th class=\"n\">Errors only</th>"
             "<th class=\"n\">Other items only</th><th class=\"n\">Newly grouped</th><th class=\"n\">No longer grouped</th></tr>\n";
@@ -156,7 +156,7 @@ std::string ReportPage(const VersionComparison& comparison, const std::vector<Tr
     if (facts.sameVersion)
         page += "<p class=\"notice\">The two folders hold the same reference data (their six files are identical): "
                 "no record can change.</p>\n";
-    Totals(page, comparison);
+    TotalsTable(page, comparison);
     LinesLeftOut(page, comparison.NotRequests(), "as no grouping request (not JSON, or no \"Group\")", facts);
     LinesLeftOut(page, comparison.Oversized(), "as a version's response is longer than " + Number(facts.maxResponse) + " bytes",
                  facts);

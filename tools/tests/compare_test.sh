@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # One end-to-end case of `quorvane compare` on the bundled sample and its next version:
-#   compare_test.sh CASE QUORVANE PLAIN_SAMPLE_DIR SAMPLE_DIR NEXT_SAMPLE_DIR
+#   compare_test.sh CASE QUORVANE PLAIN_SAMPLE_DIR SAMPLE_DIR NEXT_SAMPLE_DIR FAKE_PLUGIN
 set -uo pipefail
 
 case_name=$1
@@ -8,6 +8,7 @@ quorvane=$2
 plain=$3
 sample=$4
 next=$5
+fake=$6
 source "$(dirname "$0")/expect.sh"
 expect_same() {  # expected-file actual-file what
   cmp -s "$1" "$2" || { fail "$3:"; diff "$1" "$2" | head -40 | sed 's/^/    /'; }
@@ -175,6 +176,19 @@ TABLE
   "$quorvane" compare --base "$sample" --new "$next" --out-dir "$work/out" "$work/out/changed.jsonl" 2>"$work/err"
   expect_status 2 $? "an output that is the input"
   expect_in "$work/err" "is the same file as $work/out/changed.jsonl" "an output that is the input"
+  ;;
+
+response_limits)
+  # Results that only responses of gigabytes give (see fakeplugin.cpp): such a line is counted apart,
+  # named, and the rest are compared.
+  printf '%s\n' '{"Group":"X","wrap":1}' '{"Group":"X"}' '{"Group":"X","negative":1}' '{"Group":"X"}' >"$work/fake.jsonl"
+  "$quorvane" compare --library "$fake" --base "$sample" --new "$next" --out-dir "$work/out" "$work/fake.jsonl" 2>"$work/err"
+  expect_status 4 $? "responses the 32-bit result cannot describe"
+  expect_in "$work/err" "  2 lines had a response longer than 268435456 bytes in a version: not compared" "totals"
+  expect_in "$work/err" "    first: $work/fake.jsonl:1, $work/fake.jsonl:3" "the lines named"
+  expect_in "$work/err" "$(printf '  %-8s %10s %10s' X 2 0)" "the other lines compared"
+  printf 'Group,Level,FromHRG,ToHRG,Count\nX,episode,AA01A,AA01A,2\n' >"$work/expected.csv"
+  expect_same "$work/expected.csv" "$work/out/transitions.csv" "transitions of the lines compared"
   ;;
 
 interrupted)
