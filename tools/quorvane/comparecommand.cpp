@@ -28,10 +28,8 @@ namespace {
 
 constexpr size_t kBatchBytes = 256 * 1024;
 
-// A batch of request lines and where it starts among all the lines of the inputs, which changed.jsonl
-// numbers from 1 one input after another.
+// A batch of request lines, and its lines of changed.jsonl in `output`.
 struct CompareBatch : Batch {
-    uint64_t firstLine = 0;
     uint64_t changed = 0;  // the lines it adds to changed.jsonl
     size_t Records() const { return Lines(); }
 };
@@ -111,35 +109,30 @@ int RunCompare(const CompareOptions& options) {
     Progress progress(IsTerminal(stderr), reader.TotalBytes());
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::unique_ptr<Worker>> workers(threads);
-    uint64_t linesRead = 0;
     uint64_t changedLines = 0;
     OrderedPipeline<CompareBatch> pipeline(
-        [&](CompareBatch& batch) {
-            if (!reader.Next(batch, kBatchBytes)) return false;
-            batch.firstLine = linesRead + 1;
-            linesRead += batch.Lines();
-            return true;
-        },
+        [&](CompareBatch& batch) { return reader.Next(batch, kBatchBytes); },
         [&](unsigned index, CompareBatch& batch) {
             if (!workers[index]) workers[index] = std::make_unique<Worker>();
             Worker& worker = *workers[index];
             for (size_t i = 0; i < batch.Lines(); ++i) {
                 const char* request = batch.Line(i);
+                const LinePlace place = batch.Place(i);
                 const std::optional<std::string_view> before = base->Process(request, worker.base, kDefaultMaxResponse);
                 const std::optional<std::string_view> after =
                     before ? next->Process(request, worker.next, kDefaultMaxResponse) : std::nullopt;
                 if (!before || !after) {
-                    worker.comparison.AddOversized(batch.Place(i));
+                    worker.comparison.AddOversized(place);
                     worker.base.GiveBack();
                     continue;
                 }
                 const bool same = *before == *after;
                 if (!same) {
-                    AppendChanged(batch.output, batch.firstLine + i, {request, batch.Length(i)}, *before, *after);
+                    AppendChanged(batch.output, place.line, {request, batch.Length(i)}, *before, *after);
                     ++batch.changed;
                 }
                 // Read only once the line is written: the responses are parsed in place.
-                worker.comparison.Add(request, worker.base.Data(), same ? nullptr : worker.next.Data(), batch.Place(i));
+                worker.comparison.Add(request, worker.base.Data(), same ? nullptr : worker.next.Data(), place);
                 worker.base.GiveBack();
                 worker.next.GiveBack();
             }

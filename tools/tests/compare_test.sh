@@ -153,8 +153,8 @@ bad_lines)
   expect_in "$work/err" "  4 lines were not a grouping request (not JSON, or no \"Group\"): not compared" "lines left out"
   expect_in "$work/err" "    first: $work/a.jsonl:2, $work/a.jsonl:3, $work/a.jsonl:4, $work/b.jsonl:1" "the lines left out named"
   expect_in "$work/err" "7 records in " "every line accounted for"
-  # Lines are numbered over the inputs one after another.
-  [ "$(sed 's/^{"Line":\([0-9]*\),.*/\1/' "$work/out/changed.jsonl" | tr '\n' ' ')" = "1 5 7 " ] ||
+  # Each changed line by its number in its input, in input order.
+  [ "$(sed 's/^{"Line":\([0-9]*\),.*/\1/' "$work/out/changed.jsonl" | tr '\n' ' ')" = "1 5 2 " ] ||
     fail "changed lines numbered $(sed 's/^{"Line":\([0-9]*\),.*/\1/' "$work/out/changed.jsonl" | tr '\n' ' ')"
   expect_in "$work/out/report.html" "Not compared, as no grouping request (not JSON, or no &quot;Group&quot;): 4 lines" "the page"
   # input | exit status | message
