@@ -185,7 +185,7 @@ exit_statuses)
     [ "$status" = 0 ] || [ "$(head -c 10 "$work/err")" = "quorvane: " ] || fail "quorvane $arguments: no 'quorvane: ' in: $(head -1 "$work/err")"
   done <<TABLE
 group --bogus|2|The following argument was not expected: --bogus
-frobnicate|2|unknown subcommand 'frobnicate'; the subcommands are group, schema, pack, unpack, check, version
+frobnicate|2|unknown subcommand 'frobnicate'; the subcommands are group, compare, schema, pack, unpack, check, version
 grop -q x|2|unknown subcommand 'grop'
 group --threads 0 x|2|quorvane: --threads: at least 1
 group --threads -3 x|2|--threads: at least 1
