@@ -47,18 +47,21 @@ VersionComparison::Mode& VersionComparison::ModeOf(const std::string& group) {
     return modes_[modes_.size() < kMaxModes ? group : std::string(kOther)];
 }
 
-void VersionComparison::Count(Tally& tally, std::string_view from, std::string_view to, uint64_t times) {
+void VersionComparison::Count(Tally& tally, std::string_view key, uint64_t times) {
+    static const std::string others = [] {
+        std::string key;
+        AppendKey(key, kOther, kOther);
+        return key;
+    }();
+    auto it = tally.find(key);
+    if (it == tally.end()) it = tally.try_emplace(std::string(tally.size() < kMaxDistinct ? key : others)).first;
+    it.value() += times;
+}
+
+void VersionComparison::Count(Tally& tally, std::string_view from, std::string_view to) {
     key_.clear();
     AppendKey(key_, from, to);
-    auto it = tally.find(key_);
-    if (it == tally.end()) {
-        if (tally.size() >= kMaxDistinct) {
-            key_.clear();
-            AppendKey(key_, kOther, kOther);
-        }
-        it = tally.try_emplace(key_).first;
-    }
-    it.value() += times;
+    Count(tally, key_, 1);
 }
 
 bool VersionComparison::CountTransitions(Mode& mode, const ResponseScanner& base, const ResponseScanner& next) {
@@ -114,14 +117,8 @@ void VersionComparison::Merge(const VersionComparison& other) {
     for (const auto& [group, theirs] : other.modes_) {
         Mode& mine = ModeOf(group);
         mine.totals.Merge(theirs.totals);
-        for (const auto& [key, count] : theirs.spells) {
-            const auto [from, to] = SplitKey(key);
-            Count(mine.spells, from, to, count);
-        }
-        for (const auto& [key, count] : theirs.episodes) {
-            const auto [from, to] = SplitKey(key);
-            Count(mine.episodes, from, to, count);
-        }
+        for (const auto& [key, count] : theirs.spells) Count(mine.spells, key, count);
+        for (const auto& [key, count] : theirs.episodes) Count(mine.episodes, key, count);
     }
 }
 

@@ -71,7 +71,9 @@ private:
     };
 
     Mode& ModeOf(const std::string& group);
-    void Count(Tally& tally, std::string_view from, std::string_view to, uint64_t times = 1);
+    // "(others)" to "(others)" takes what comes past the bound.
+    static void Count(Tally& tally, std::string_view key, uint64_t times);
+    void Count(Tally& tally, std::string_view from, std::string_view to);
     // Counts every level's transition; true when any HRG differs.
     bool CountTransitions(Mode& mode, const ResponseScanner& base, const ResponseScanner& next);
 
