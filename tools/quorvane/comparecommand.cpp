@@ -106,7 +106,7 @@ int RunCompare(const CompareOptions& options) {
     OutputFile report(reportPath);
 
     const unsigned threads = options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
-    Progress progress(IsTerminal(stderr), reader.TotalBytes());
+    Progress progress(!options.quiet && IsTerminal(stderr), reader.TotalBytes());
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::unique_ptr<Worker>> workers(threads);
     uint64_t changedLines = 0;
@@ -152,7 +152,7 @@ int RunCompare(const CompareOptions& options) {
         if (worker) comparison.Merge(worker->comparison);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (comparison.Lines() == 0) throw HostError(exit_status::kUsage, "the input holds no requests");
-    PrintTotals(stderr, comparison, facts, seconds);
+    if (!options.quiet) PrintTotals(stderr, comparison, facts, seconds);
     if (comparison.All().records == 0 && comparison.Oversized().count == 0)
         throw HostError(exit_status::kUsage, "no line of the input is a grouping request (not JSON, or no \"Group\"); first: " +
                                                  comparison.NotRequests().Places(facts.inputNames));
@@ -163,8 +163,9 @@ int RunCompare(const CompareOptions& options) {
     transitions.Commit();
     changed.Commit();
     report.Commit();
-    std::fprintf(stderr, "written: %s (%zu transitions), %s (%llu changed records), %s\n", transitionsPath.c_str(),
-                 rows.size(), changedPath.c_str(), static_cast<unsigned long long>(changedLines), reportPath.c_str());
+    if (!options.quiet)
+        std::fprintf(stderr, "written: %s (%zu transitions), %s (%llu changed records), %s\n", transitionsPath.c_str(),
+                     rows.size(), changedPath.c_str(), static_cast<unsigned long long>(changedLines), reportPath.c_str());
     return comparison.Oversized().count > 0 ? exit_status::kResponseTooLong : exit_status::kSuccess;
 }
 

@@ -15,6 +15,7 @@ struct CompareOptions {
     std::string outDir;   // empty: the current folder
     std::vector<std::string> inputs;
     unsigned threads = 0;  // 0: one per core
+    bool quiet = false;    // no progress line, no totals
 };
 
 // Returns the exit status; throws HostError for a failure with its message.

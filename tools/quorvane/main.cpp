@@ -112,6 +112,7 @@ int main(int argc, char** argv) {
     compareCommand->add_option("--out-dir", compare.outDir,
                                "folder for transitions.csv, changed.jsonl and report.html, made when missing "
                                "(default: the current folder)");
+    compareCommand->add_flag("-q,--quiet", compare.quiet, "no progress line and no totals; errors still go to standard error");
     compareCommand->add_option("INPUT", compare.inputs, "request files; none or - for standard input");
     compareCommand->footer("Examples:\n"
                            "  quorvane compare --base build/data/sample --new build/data/sample-next data/sample/requests.jsonl\n"

@@ -81,6 +81,11 @@ TABLE
   [ "$(grep -o '<rect ' "$page" | wc -l)" = 7 ] || fail "one bar per change of HRG"
   expect_in "$page" '<td>NAC</td><td>episode</td><td>JC42Z</td><td>UZ01Z</td><td class="n">1</td>' "the page's table"
   grep -qE 'src=|href=|url\(|@import|<link|<script' "$page" && fail "the page refers to something beside it"
+  # -q: the same files, nothing on standard error.
+  "$quorvane" compare -q --base "$sample" --new "$next" --out-dir "$work/quiet" "$requests" 2>"$work/err"
+  expect_status 0 $? "compare -q"
+  [ -s "$work/err" ] && fail "compare -q wrote: $(head -3 "$work/err")"
+  for file in transitions.csv changed.jsonl report.html; do expect_same "$work/out/$file" "$work/quiet/$file" "$file with -q"; done
   ;;
 
 threads)

@@ -37,8 +37,8 @@ linux_plugin=$(dirname "$linux")/../libquorvane.so
 windows_plugin=$(windows_path "$release")\\quorvane.dll
 
 # Two folders with the same inputs: requests, lines that are no request (one with UTF-8 text), the
-# same with CR LF line ends and with a byte order mark, reference data folders whole, plain, missing a
-# file and enciphered with another key.
+# same with CR LF line ends and with a byte order mark, reference data folders whole (and its next
+# version), plain, missing a file and enciphered with another key.
 mkdir -p "$work/linux" "$work/out"
 cd "$work/linux" || exit 1
 cp "$plain/requests.jsonl" requests.jsonl
@@ -51,6 +51,7 @@ cp requests.jsonl 'requêtes.jsonl'
 : >empty.jsonl
 printf 'not json\n{"Spell":{}}\n' >no-request.jsonl
 cp -r "$(dirname "$linux")/../data/sample" sample
+cp -r "$(dirname "$linux")/../data/sample-next" sample-next
 mkdir plain && cp "$plain"/*.csv plain/
 cp -r sample missing && rm missing/RuleDefs.csv.enc
 printf 'DataFileKey=%s\r\n' "$other_key" >other.key
@@ -91,6 +92,9 @@ group --crlf||group -q --crlf -o crlf-ends.jsonl --rejects crlf-ends.tsv mixed.j
 group byte order mark||group -q bom.jsonl|
 group UTF-8 file names||group -q -o 'résumé.jsonl' 'requêtes.jsonl'|résumé.jsonl
 group responses over --max-response||group -q --buffer 256 --max-response 600 -o limited.jsonl --rejects limited.tsv requests.jsonl|limited.jsonl limited.tsv
+compare||compare -q --threads 2 --base sample/ --new sample-next/ --out-dir compared mixed.jsonl|compared
+compare the same version||compare -q --base sample --new sample --out-dir same requests.jsonl|same
+compare a version that does not prepare||compare -q --base sample/ --new missing/ --out-dir unprepared requests.jsonl|unprepared
 schema||schema|
 schema --pretty||schema --pretty|
 schema --pretty --crlf||schema --pretty --crlf|
