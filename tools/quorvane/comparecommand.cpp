@@ -49,11 +49,13 @@ auto ForVersion(const char* side, const std::string& given, Open open) {
     try {
         return open();
     } catch (const HostError& error) {
-        throw HostError(error.Status(), std::string("the ") + side + " version (--" + side + " " + given + "): " + error.what());
+        throw HostError(error.Status(),
+                        std::string("the ") + side + " version (--" + side + " " + given + "): " + error.what());
     }
 }
 
-void AppendChanged(std::string& out, uint64_t line, std::string_view request, std::string_view base, std::string_view next) {
+void AppendChanged(std::string& out, uint64_t line, std::string_view request, std::string_view base,
+                   std::string_view next) {
     out.append("{\"Line\":").append(std::to_string(line)).append(",\"Request\":").append(request);
     out.append(",\"Base\":").append(base).append(",\"New\":").append(next).append("}\n");
 }
@@ -93,13 +95,15 @@ int RunCompare(const CompareOptions& options) {
     facts.maxResponse = kDefaultMaxResponse;
     for (uint32_t i = 0; i < reader.Paths().size(); ++i) facts.inputNames.push_back(reader.NameOf(i));
     if (facts.sameVersion)
-        std::fprintf(stderr, "quorvane: %s and %s hold the same reference data: no record can change; comparing all the same\n",
+        std::fprintf(stderr,
+                     "quorvane: %s and %s hold the same reference data: no record can change; comparing all the same\n",
                      options.base.c_str(), options.next.c_str());
 
     if (!options.outDir.empty()) {
         std::error_code error;
         std::filesystem::create_directories(outDir, error);
-        if (error) throw HostError(exit_status::kFailure, "cannot make the folder " + options.outDir + ": " + error.message());
+        if (error)
+            throw HostError(exit_status::kFailure, "cannot make the folder " + options.outDir + ": " + error.message());
     }
     OutputFile transitions(transitionsPath);
     OutputFile changed(changedPath);
@@ -154,8 +158,9 @@ int RunCompare(const CompareOptions& options) {
     if (comparison.Lines() == 0) throw HostError(exit_status::kUsage, "the input holds no requests");
     if (!options.quiet) PrintTotals(stderr, comparison, facts, seconds);
     if (comparison.All().records == 0 && comparison.Oversized().count == 0)
-        throw HostError(exit_status::kUsage, "no line of the input is a grouping request (not JSON, or no \"Group\"); first: " +
-                                                 comparison.NotRequests().Places(facts.inputNames));
+        throw HostError(exit_status::kUsage,
+                        "no line of the input is a grouping request (not JSON, or no \"Group\"); first: " +
+                            comparison.NotRequests().Places(facts.inputNames));
 
     const std::vector<Transition> rows = comparison.Transitions();
     transitions.Write(TransitionsCsv(rows));
@@ -165,7 +170,8 @@ int RunCompare(const CompareOptions& options) {
     report.Commit();
     if (!options.quiet)
         std::fprintf(stderr, "written: %s (%zu transitions), %s (%llu changed records), %s\n", transitionsPath.c_str(),
-                     rows.size(), changedPath.c_str(), static_cast<unsigned long long>(changedLines), reportPath.c_str());
+                     rows.size(), changedPath.c_str(), static_cast<unsigned long long>(changedLines),
+                     reportPath.c_str());
     return comparison.Oversized().count > 0 ? exit_status::kResponseTooLong : exit_status::kSuccess;
 }
 

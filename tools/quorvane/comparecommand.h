@@ -8,7 +8,7 @@
 namespace quorvane::host {
 
 struct CompareOptions {
-    std::string base;     // the two data folders
+    std::string base;  // the two data folders
     std::string next;
     std::string library;  // empty: the plug-in beside the executable
     std::string keyFile;  // empty: the plug-in's own key setting; it deciphers both versions

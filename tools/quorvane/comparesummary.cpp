@@ -15,10 +15,11 @@ double Percent(uint64_t part, uint64_t whole) {
 }
 
 void PrintRow(std::FILE* out, const std::string& mode, const VersionComparison::Totals& totals) {
-    std::fprintf(out, "  %-8s %10llu %10llu %7.1f%% %12llu %12llu %12llu %14llu %18llu\n", mode.c_str(), Count(totals.records),
-                 Count(totals.changed), Percent(totals.changed, totals.records), Count(totals.hrgChanged),
-                 Count(totals.errorsOnly), Count(totals.changed - totals.hrgChanged - totals.errorsOnly),
-                 Count(totals.newlyGrouped), Count(totals.noLongerGrouped));
+    std::fprintf(out, "  %-8s %10llu %10llu %7.1f%% %12llu %12llu %12llu %14llu %18llu\n", mode.c_str(),
+                 Count(totals.records), Count(totals.changed), Percent(totals.changed, totals.records),
+                 Count(totals.hrgChanged), Count(totals.errorsOnly),
+                 Count(totals.changed - totals.hrgChanged - totals.errorsOnly), Count(totals.newlyGrouped),
+                 Count(totals.noLongerGrouped));
 }
 
 void PrintLeftOut(std::FILE* out, const CountedLines& lines, const std::string& why, const ReportFacts& facts) {
@@ -33,8 +34,9 @@ std::string TransitionsCsv(const std::vector<Transition>& transitions) {
     std::string text = "Group,Level,FromHRG,ToHRG,Count\n";
     for (const Transition& transition : transitions) {
         const std::string count = std::to_string(transition.count);
-        AppendCsvRow(text, std::initializer_list<std::string_view>{transition.mode, LevelName(transition.level),
-                                                                  transition.from, transition.to, count},
+        AppendCsvRow(text,
+                     std::initializer_list<std::string_view>{transition.mode, LevelName(transition.level),
+                                                             transition.from, transition.to, count},
                      ',');
     }
     return text;
@@ -43,7 +45,8 @@ std::string TransitionsCsv(const std::vector<Transition>& transitions) {
 void PrintTotals(std::FILE* out, const VersionComparison& comparison, const ReportFacts& facts, double seconds) {
     const VersionComparison::Totals all = comparison.All();
     const double rate = seconds > 0 ? static_cast<double>(comparison.Lines()) / seconds : 0;
-    std::fprintf(out, "%llu records in %.2f s (%.0f records/s), each grouped with both versions: %llu changed (%.1f%%)\n",
+    std::fprintf(out,
+                 "%llu records in %.2f s (%.0f records/s), each grouped with both versions: %llu changed (%.1f%%)\n",
                  Count(comparison.Lines()), seconds, rate, Count(all.changed), Percent(all.changed, all.records));
     if (facts.sameVersion) std::fprintf(out, "  the two folders hold the same reference data\n");
     std::fprintf(out, "  %-8s %10s %10s %8s %12s %12s %12s %14s %18s\n", "mode", "records", "changed", "share",

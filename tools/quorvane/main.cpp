@@ -104,19 +104,24 @@ int main(int argc, char** argv) {
     CompareOptions compare;
     CLI::App* compareCommand = app.add_subcommand(
         "compare", "group requests with two versions of the reference data and report what changes between them");
-    compareCommand->add_option("--base", compare.base, "the reference data folder of the version compared from")->required();
-    compareCommand->add_option("--new", compare.next, "the reference data folder of the version compared to")->required();
+    compareCommand->add_option("--base", compare.base, "the reference data folder of the version compared from")
+        ->required();
+    compareCommand->add_option("--new", compare.next, "the reference data folder of the version compared to")
+        ->required();
     compareCommand->add_option("--library", compare.library, libraryHelp);
     compareCommand->add_option("--key-file", compare.keyFile, keyHelp);
-    compareCommand->add_option("--threads", compare.threads, "worker threads (default: one per core)")->check(kAtLeastOne);
+    compareCommand->add_option("--threads", compare.threads, "worker threads (default: one per core)")
+        ->check(kAtLeastOne);
     compareCommand->add_option("--out-dir", compare.outDir,
                                "folder for transitions.csv, changed.jsonl and report.html, made when missing "
                                "(default: the current folder)");
-    compareCommand->add_flag("-q,--quiet", compare.quiet, "no progress line and no totals; errors still go to standard error");
+    compareCommand->add_flag("-q,--quiet", compare.quiet,
+                             "no progress line and no totals; errors still go to standard error");
     compareCommand->add_option("INPUT", compare.inputs, "request files; none or - for standard input");
-    compareCommand->footer("Examples:\n"
-                           "  quorvane compare --base build/data/sample --new build/data/sample-next data/sample/requests.jsonl\n"
-                           "  zcat requests.jsonl.gz | quorvane compare --base data-2025/ --new data-2026/ --out-dir impact/");
+    compareCommand->footer(
+        "Examples:\n"
+        "  quorvane compare --base build/data/sample --new build/data/sample-next data/sample/requests.jsonl\n"
+        "  zcat requests.jsonl.gz | quorvane compare --base data-2025/ --new data-2026/ --out-dir impact/");
 
     SchemaOptions schema;
     CLI::App* schemaCommand = app.add_subcommand("schema", "write the plug-in's schema");

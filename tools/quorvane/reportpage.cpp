@@ -59,18 +59,22 @@ void TotalsRow(std::string& page, const std::string& mode, const VersionComparis
 }
 
 void TotalsTable(std::string& page, const VersionComparison& comparison) {
-    page += "<h2>Records per mode</h2>\n<table>\n<tr><th>Mode</th><th class=\"n\">Records</th><th class=\"n\">Changed</th>"
-            "<th class=\"n\">Share changed</th><th class=\"n\">HRG changed</th><th class=\"n\">Errors only</th>"
-            "<th class=\"n\">Other items only</th><th class=\"n\">Newly grouped</th><th class=\"n\">No longer grouped</th></tr>\n";
-    for (const auto& [mode, totals] : comparison.Modes()) TotalsRow(page, mode.empty() ? "(none)" : HtmlEscaped(mode), totals, false);
+    page +=
+        "<h2>Records per mode</h2>\n<table>\n<tr><th>Mode</th><th class=\"n\">Records</th><th class=\"n\">Changed</th>"
+        "<th class=\"n\">Share changed</th><th class=\"n\">HRG changed</th><th class=\"n\">Errors only</th>"
+        "<th class=\"n\">Other items only</th><th class=\"n\">Newly grouped</th><th class=\"n\">No longer "
+        "grouped</th></tr>\n";
+    for (const auto& [mode, totals] : comparison.Modes())
+        TotalsRow(page, mode.empty() ? "(none)" : HtmlEscaped(mode), totals, false);
     TotalsRow(page, "All", comparison.All(), true);
     page += "</table>\n";
 }
 
 void LinesLeftOut(std::string& page, const CountedLines& lines, const std::string& why, const ReportFacts& facts) {
     if (lines.count == 0) return;
-    page += "<p>Not compared, " + HtmlEscaped(why) + ": " + Number(lines.count) + (lines.count == 1 ? " line" : " lines") +
-            "; the first: " + HtmlEscaped(lines.Places(facts.inputNames)) + ".</p>\n";
+    page += "<p>Not compared, " + HtmlEscaped(why) + ": " + Number(lines.count) +
+            (lines.count == 1 ? " line" : " lines") + "; the first: " + HtmlEscaped(lines.Places(facts.inputNames)) +
+            ".</p>\n";
 }
 
 // Horizontal bars, the largest first, each labelled with its mode, level and HRGs.
@@ -79,7 +83,8 @@ void Chart(std::string& page, const std::vector<Transition>& transitions) {
     for (const Transition& transition : transitions)
         if (transition.from != transition.to) changes.push_back(&transition);
     std::sort(changes.begin(), changes.end(), [](const Transition* a, const Transition* b) {
-        return std::tie(b->count, a->mode, a->level, a->from, a->to) < std::tie(a->count, b->mode, b->level, b->from, b->to);
+        return std::tie(b->count, a->mode, a->level, a->from, a->to) <
+               std::tie(a->count, b->mode, b->level, b->from, b->to);
     });
     if (changes.size() > kCharted) changes.resize(kCharted);
     page += "<h2>The " + Number(changes.size()) + " largest changes of HRG</h2>\n";
@@ -95,8 +100,8 @@ void Chart(std::string& page, const std::vector<Transition>& transitions) {
             "\" role=\"img\" aria-label=\"The largest changes of HRG\">\n";
     int y = 4;
     for (const Transition* change : changes) {
-        const std::string label = HtmlEscaped(change->mode) + " " + LevelName(change->level) + "  " + Hrg(change->from) +
-                                  " \u2192 " + Hrg(change->to);
+        const std::string label = HtmlEscaped(change->mode) + " " + LevelName(change->level) + "  " +
+                                  Hrg(change->from) + " \u2192 " + Hrg(change->to);
         const int bar = std::max(1, static_cast<int>(kBarWidth * static_cast<double>(change->count) / largest + 0.5));
         page += "<g><title>" + label + ": " + Number(change->count) + "</title>";
         page += "<text x=\"" + std::to_string(kLabelWidth - 10) + "\" y=\"" + std::to_string(y + 16) +
@@ -111,8 +116,10 @@ void Chart(std::string& page, const std::vector<Transition>& transitions) {
 }
 
 void EveryTransition(std::string& page, const std::vector<Transition>& transitions) {
-    page += "<h2>Every transition</h2>\n<p>Spells and episodes by mode, level and count; the highlighted rows changed HRG.</p>\n"
-            "<table>\n<tr><th>Mode</th><th>Level</th><th>From HRG</th><th>To HRG</th><th class=\"n\">Count</th></tr>\n";
+    page +=
+        "<h2>Every transition</h2>\n<p>Spells and episodes by mode, level and count; the highlighted rows changed "
+        "HRG.</p>\n"
+        "<table>\n<tr><th>Mode</th><th>Level</th><th>From HRG</th><th>To HRG</th><th class=\"n\">Count</th></tr>\n";
     for (const Transition& transition : transitions) {
         page += transition.from != transition.to ? "<tr class=\"moved\">" : "<tr>";
         Cell(page, HtmlEscaped(transition.mode));
@@ -132,12 +139,23 @@ std::string HtmlEscaped(std::string_view text) {
     escaped.reserve(text.size());
     for (const char c : text) {
         switch (c) {
-            case '&': escaped += "&amp;"; break;
-            case '<': escaped += "&lt;"; break;
-            case '>': escaped += "&gt;"; break;
-            case '"': escaped += "&quot;"; break;
-            case '\'': escaped += "&#39;"; break;
-            default: escaped += c;
+            case '&':
+                escaped += "&amp;";
+                break;
+            case '<':
+                escaped += "&lt;";
+                break;
+            case '>':
+                escaped += "&gt;";
+                break;
+            case '"':
+                escaped += "&quot;";
+                break;
+            case '\'':
+                escaped += "&#39;";
+                break;
+            default:
+                escaped += c;
         }
     }
     return escaped;
@@ -147,19 +165,22 @@ std::string ReportPage(const VersionComparison& comparison, const std::vector<Tr
                        const ReportFacts& facts) {
     std::string inputs;
     for (const std::string& name : facts.inputNames) inputs += (inputs.empty() ? "" : ", ") + name;
-    std::string page = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-                       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>HRG changes: " +
-                       HtmlEscaped(facts.base) + " \u2192 " + HtmlEscaped(facts.next) + "</title>\n<style>" + kStyle +
-                       "</style>\n</head>\n<body>\n<h1>HRG changes from one version of the reference data to the other</h1>\n";
-    page += "<p class=\"versions\">Base <code>" + HtmlEscaped(facts.base) + "</code>, new <code>" + HtmlEscaped(facts.next) +
-            "</code>; " + Number(comparison.Lines()) + " lines of " + HtmlEscaped(inputs) + ".</p>\n";
+    std::string page =
+        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>HRG changes: " +
+        HtmlEscaped(facts.base) + " \u2192 " + HtmlEscaped(facts.next) + "</title>\n<style>" + kStyle +
+        "</style>\n</head>\n<body>\n<h1>HRG changes from one version of the reference data to the other</h1>\n";
+    page += "<p class=\"versions\">Base <code>" + HtmlEscaped(facts.base) + "</code>, new <code>" +
+            HtmlEscaped(facts.next) + "</code>; " + Number(comparison.Lines()) + " lines of " + HtmlEscaped(inputs) +
+            ".</p>\n";
     if (facts.sameVersion)
-        page += "<p class=\"notice\">The two folders hold the same reference data (their six files are identical): "
-                "no record can change.</p>\n";
+        page +=
+            "<p class=\"notice\">The two folders hold the same reference data (their six files are identical): "
+            "no record can change.</p>\n";
     TotalsTable(page, comparison);
     LinesLeftOut(page, comparison.NotRequests(), "as no grouping request (not JSON, or no \"Group\")", facts);
-    LinesLeftOut(page, comparison.Oversized(), "as a version's response is longer than " + Number(facts.maxResponse) + " bytes",
-                 facts);
+    LinesLeftOut(page, comparison.Oversized(),
+                 "as a version's response is longer than " + Number(facts.maxResponse) + " bytes", facts);
     Chart(page, transitions);
     EveryTransition(page, transitions);
     page += "</body>\n</html>\n";

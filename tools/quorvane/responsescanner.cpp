@@ -101,7 +101,8 @@ public:
     }
     bool EndObject(rapidjson::SizeType) {
         if (const Frame* frame = Top()) {
-            if (frame->context == Context::Error) out_.errors.push_back({frame->field, frame->text, frame->value, frame->index, Whose()});
+            if (frame->context == Context::Error)
+                out_.errors.push_back({frame->field, frame->text, frame->value, frame->index, Whose()});
             if (frame->context == Context::Episode) {
                 out_.episodeHrgs.push_back(frame->text);
                 inEpisode_ = false;

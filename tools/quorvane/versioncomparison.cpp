@@ -97,8 +97,10 @@ bool VersionComparison::Add(const char* request, char* base, char* next, LinePla
         return true;
     }
     ++mode.totals.changed;
-    if (CountTransitions(mode, base_, next_)) ++mode.totals.hrgChanged;
-    else if (base_.errors != next_.errors) ++mode.totals.errorsOnly;
+    if (CountTransitions(mode, base_, next_))
+        ++mode.totals.hrgChanged;
+    else if (base_.errors != next_.errors)
+        ++mode.totals.errorsOnly;
     const bool groupedBefore = base_.Grouped(group), groupedNow = next_.Grouped(group);
     if (groupedNow && !groupedBefore) ++mode.totals.newlyGrouped;
     if (groupedBefore && !groupedNow) ++mode.totals.noLongerGrouped;

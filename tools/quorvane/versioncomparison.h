@@ -12,10 +12,10 @@
 
 #include <tsl/hopscotch_map.h>
 
+#include "base/texttable.h"
 #include "quorvane/countedlines.h"
 #include "quorvane/inputreader.h"
 #include "quorvane/responsescanner.h"
-#include "refdata/texttable.h"
 
 namespace quorvane::host {
 
@@ -35,9 +35,9 @@ class VersionComparison {
 public:
     struct Totals {
         uint64_t records = 0;
-        uint64_t changed = 0;     // the two responses differ
-        uint64_t hrgChanged = 0;  // the spell's or an episode's HRG differs
-        uint64_t errorsOnly = 0;  // the errors differ and no HRG does
+        uint64_t changed = 0;          // the two responses differ
+        uint64_t hrgChanged = 0;       // the spell's or an episode's HRG differs
+        uint64_t errorsOnly = 0;       // the errors differ and no HRG does
         uint64_t newlyGrouped = 0;     // grouped by the new version only
         uint64_t noLongerGrouped = 0;  // grouped by the base version only
         void Merge(const Totals& other);
@@ -83,7 +83,7 @@ private:
     std::map<std::string, Mode> modes_;
     ResponseScanner base_;  // scratch for Add, kept for its room
     ResponseScanner next_;
-    std::string key_;       // scratch too
+    std::string key_;  // scratch too
 };
 
 }  // namespace quorvane::host
