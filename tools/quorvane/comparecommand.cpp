@@ -31,7 +31,6 @@ constexpr size_t kBatchBytes = 256 * 1024;
 // A batch of request lines, and its lines of changed.jsonl in `output`.
 struct CompareBatch : Batch {
     uint64_t changed = 0;  // the lines it adds to changed.jsonl
-    size_t Records() const { return Lines(); }
 };
 
 // Each worker's room: a response buffer per version, so that the base response stays while the new
