@@ -11,10 +11,13 @@
 #include <thread>
 
 #include "quorvane/comparesummary.h"
+#include "quorvane/csvinput.h"
+#include "quorvane/csvrows.h"
 #include "quorvane/datafolder.h"
 #include "quorvane/hosterror.h"
 #include "quorvane/inputreader.h"
 #include "quorvane/interruption.h"
+#include "quorvane/modeschema.h"
 #include "quorvane/outputfile.h"
 #include "quorvane/pipeline.h"
 #include "quorvane/platform.h"
@@ -28,18 +31,61 @@ namespace {
 
 constexpr size_t kBatchBytes = 256 * 1024;
 
-// A batch of request lines, and its lines of changed.jsonl in `output`.
-struct CompareBatch : Batch {
-    uint64_t changed = 0;  // the lines it adds to changed.jsonl
+// What a batch adds to changed.jsonl, whichever format it was read from.
+struct Changes {
+    std::string lines;
+    uint64_t count = 0;
+};
+struct LineBatch : Batch {
+    Changes changes;
+};
+struct RowBatch : CsvBatch {
+    Changes changes;
+};
+
+struct Versions {
+    const Grouper& base;
+    const Grouper& next;
 };
 
 // Each worker's room: a response buffer per version, so that the base response stays while the new
 // one is made, and its own counts.
-struct Worker {
-    Worker() : base(kDefaultBufferBytes), next(kDefaultBufferBytes) {}
-    ResponseBuffer base;
-    ResponseBuffer next;
+class Worker {
+public:
+    Worker() : base_(kDefaultBufferBytes), next_(kDefaultBufferBytes) {}
+
+    // Groups `request` (NUL-terminated, `text` long) once with each version and counts it; a request
+    // whose responses differ adds its line to `changes`.
+    void Compare(const Versions& versions, const char* request, std::string_view text, LinePlace place,
+                 Changes& changes) {
+        const std::optional<std::string_view> before = versions.base.Process(request, base_, kDefaultMaxResponse);
+        const std::optional<std::string_view> after =
+            before ? versions.next.Process(request, next_, kDefaultMaxResponse) : std::nullopt;
+        if (!before || !after) {
+            comparison.AddOversized(place);
+            base_.GiveBack();
+            return;
+        }
+        const bool same = *before == *after;
+        if (!same) {
+            changes.lines.append("{\"Line\":").append(std::to_string(place.line)).append(",\"Request\":").append(text);
+            changes.lines.append(",\"Base\":").append(*before).append(",\"New\":").append(*after).append("}\n");
+            ++changes.count;
+        }
+        // Read only once the line is written: the responses are parsed in place.
+        comparison.Add(request, base_.Data(), same ? nullptr : next_.Data(), place);
+        base_.GiveBack();
+        next_.GiveBack();
+    }
+
     VersionComparison comparison;
+    // Flat files only: the worker's reading of its rows, and the request it makes of a spell.
+    std::unique_ptr<CsvRowReader> rows;
+    std::string request;
+
+private:
+    ResponseBuffer base_;
+    ResponseBuffer next_;
 };
 
 // A failure to open either version says which one it was.
@@ -53,22 +99,104 @@ auto ForVersion(const char* side, const std::string& given, Open open) {
     }
 }
 
-void AppendChanged(std::string& out, uint64_t line, std::string_view request, std::string_view base,
-                   std::string_view next) {
-    out.append("{\"Line\":").append(std::to_string(line)).append(",\"Request\":").append(request);
-    out.append(",\"Base\":").append(base).append(",\"New\":").append(next).append("}\n");
+// The three outputs: made beside their places, put there together.
+struct Outputs {
+    explicit Outputs(const std::string& outDir)
+        : folder(std::filesystem::u8path(outDir)),
+          transitionsPath((folder / "transitions.csv").u8string()),
+          changedPath((folder / "changed.jsonl").u8string()),
+          reportPath((folder / "report.html").u8string()) {}
+
+    void Open() {
+        if (!folder.empty()) {
+            std::error_code error;
+            std::filesystem::create_directories(folder, error);
+            if (error)
+                throw HostError(exit_status::kFailure,
+                                "cannot make the folder " + folder.u8string() + ": " + error.message());
+        }
+        transitions = std::make_unique<OutputFile>(transitionsPath);
+        changed = std::make_unique<OutputFile>(changedPath);
+        report = std::make_unique<OutputFile>(reportPath);
+    }
+    std::string Account(uint64_t records, const char* what) const {
+        return std::to_string(records) + " " + what + " had been compared; " + transitionsPath + ", " + changedPath +
+               " and " + reportPath + " were not produced";
+    }
+
+    const std::filesystem::path folder;
+    const std::string transitionsPath, changedPath, reportPath;
+    std::unique_ptr<OutputFile> transitions, changed, report;
+};
+
+struct Run {
+    const CompareOptions& options;
+    const Versions versions;
+    Outputs& outputs;
+    std::vector<std::unique_ptr<Worker>> workers;
+    uint64_t changedLines = 0;
+
+    void Write(const Changes& changes) {
+        outputs.changed->Write(changes.lines);
+        changedLines += changes.count;
+    }
+};
+
+void CompareLines(Run& run, InputReader& reader, unsigned threads, Progress& progress) {
+    OrderedPipeline<LineBatch> pipeline([&](LineBatch& batch) { return reader.Next(batch, kBatchBytes); },
+                                        [&](unsigned index, LineBatch& batch) {
+                                            Worker& worker = *run.workers[index];
+                                            for (size_t i = 0; i < batch.Lines(); ++i)
+                                                worker.Compare(run.versions, batch.Line(i),
+                                                               {batch.Line(i), batch.Length(i)}, batch.Place(i),
+                                                               batch.changes);
+                                        },
+                                        [&](LineBatch& batch) { run.Write(batch.changes); },
+                                        [&](uint64_t records) { return run.outputs.Account(records, "records"); });
+    pipeline.Run(threads, progress);
+}
+
+CsvCounts CompareRows(Run& run, CsvInput& input, unsigned threads, Progress& progress) {
+    const CsvOptions& csv = run.options.csvOptions;
+    CsvCounts counts;
+    OrderedPipeline<RowBatch> pipeline(
+        [&](RowBatch& batch) { return batch.ReadFrom(input); },
+        [&](unsigned index, RowBatch& batch) {
+            Worker& worker = *run.workers[index];
+            if (!worker.rows) worker.rows = std::make_unique<CsvRowReader>(csv);
+            // Rows that make no episode are counted and named, not written: compare has no rejected.csv.
+            worker.rows->Read(batch.input, batch.rejected, batch.counts);
+            const CsvRows& rows = worker.rows->Rows();
+            for (const SpellRows& spell : worker.rows->SpellList().spells) {
+                BuildRequest(rows, *batch.input.source->layout, spell, csv, worker.request);
+                worker.Compare(run.versions, worker.request.c_str(), worker.request,
+                               {batch.input.source->index, rows.Line(spell.first)}, batch.changes);
+            }
+        },
+        [&](RowBatch& batch) {
+            run.Write(batch.changes);
+            counts.Add(batch.counts);
+        },
+        [&](uint64_t rows) { return run.outputs.Account(rows, "rows"); });
+    pipeline.Run(threads, progress);
+    return counts;
 }
 
 }  // namespace
 
 int RunCompare(const CompareOptions& options) {
     interruption::Watch();
-    InputReader reader(options.inputs);
-    const std::filesystem::path outDir(options.outDir);
-    const std::string transitionsPath = (outDir / "transitions.csv").string();
-    const std::string changedPath = (outDir / "changed.jsonl").string();
-    const std::string reportPath = (outDir / "report.html").string();
-    RequireDistinctFiles(reader.Paths(), {transitionsPath, changedPath, reportPath});
+    if (!options.csvOptions.keep.empty())
+        throw HostError(exit_status::kUsage, "--keep copies columns beside group's flat outputs; compare writes none");
+    Outputs outputs(options.outDir);
+    const std::vector<std::string> written = {outputs.transitionsPath, outputs.changedPath, outputs.reportPath};
+    std::unique_ptr<InputReader> lines;
+    if (!options.csv) {
+        lines = std::make_unique<InputReader>(options.inputs);
+        RequireDistinctFiles(lines->Paths(), written);
+    } else {
+        RequireDistinctFiles(options.inputs.empty() ? std::vector<std::string>{"-"} : options.inputs, written);
+    }
     const std::string baseFolder = ForVersion("base", options.base, [&] { return ResolveDataFolder(options.base); });
     const std::string nextFolder = ForVersion("new", options.next, [&] { return ResolveDataFolder(options.next); });
     const Plugin plugin(options.library.empty() ? DefaultPluginPath() : options.library);
@@ -87,72 +215,46 @@ int RunCompare(const CompareOptions& options) {
         ForVersion("base", options.base, [&] { return OpenGrouper(plugin, baseFolder, options.keyFile); });
     const std::unique_ptr<Grouper> next = opening.get();
 
+    // Flat files read by the base version's schema: the rows make the same requests for both.
+    std::optional<PluginSchema> schema;
+    std::unique_ptr<CsvInput> rows;
+    if (options.csv) {
+        schema.emplace(base->Schema());
+        RequireKnownMode(*schema, options.csvOptions.mode);
+        rows = std::make_unique<CsvInput>(options.inputs, *schema, options.csvOptions);
+    }
+
     ReportFacts facts;
     facts.base = options.base;
     facts.next = options.next;
     facts.sameVersion = SameDataFiles(baseFolder, nextFolder);
     facts.maxResponse = kDefaultMaxResponse;
-    for (uint32_t i = 0; i < reader.Paths().size(); ++i) facts.inputNames.push_back(reader.NameOf(i));
+    if (lines)
+        for (uint32_t i = 0; i < lines->Paths().size(); ++i) facts.inputNames.push_back(lines->NameOf(i));
+    else
+        for (const CsvSource& source : rows->Sources()) facts.inputNames.push_back(source.name);
     if (facts.sameVersion)
         std::fprintf(stderr,
                      "quorvane: %s and %s hold the same reference data: no record can change; comparing all the same\n",
                      options.base.c_str(), options.next.c_str());
 
-    if (!options.outDir.empty()) {
-        std::error_code error;
-        std::filesystem::create_directories(outDir, error);
-        if (error)
-            throw HostError(exit_status::kFailure, "cannot make the folder " + options.outDir + ": " + error.message());
-    }
-    OutputFile transitions(transitionsPath);
-    OutputFile changed(changedPath);
-    OutputFile report(reportPath);
-
+    outputs.Open();
     const unsigned threads = options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
-    Progress progress(!options.quiet && IsTerminal(stderr), reader.TotalBytes());
+    Progress progress(!options.quiet && IsTerminal(stderr), lines ? lines->TotalBytes() : rows->TotalBytes());
     const auto start = std::chrono::steady_clock::now();
-    std::vector<std::unique_ptr<Worker>> workers(threads);
-    uint64_t changedLines = 0;
-    OrderedPipeline<CompareBatch> pipeline(
-        [&](CompareBatch& batch) { return reader.Next(batch, kBatchBytes); },
-        [&](unsigned index, CompareBatch& batch) {
-            if (!workers[index]) workers[index] = std::make_unique<Worker>();
-            Worker& worker = *workers[index];
-            for (size_t i = 0; i < batch.Lines(); ++i) {
-                const char* request = batch.Line(i);
-                const LinePlace place = batch.Place(i);
-                const std::optional<std::string_view> before = base->Process(request, worker.base, kDefaultMaxResponse);
-                const std::optional<std::string_view> after =
-                    before ? next->Process(request, worker.next, kDefaultMaxResponse) : std::nullopt;
-                if (!before || !after) {
-                    worker.comparison.AddOversized(place);
-                    worker.base.GiveBack();
-                    continue;
-                }
-                const bool same = *before == *after;
-                if (!same) {
-                    AppendChanged(batch.output, place.line, {request, batch.Length(i)}, *before, *after);
-                    ++batch.changed;
-                }
-                // Read only once the line is written: the responses are parsed in place.
-                worker.comparison.Add(request, worker.base.Data(), same ? nullptr : worker.next.Data(), place);
-                worker.base.GiveBack();
-                worker.next.GiveBack();
-            }
-        },
-        [&](CompareBatch& batch) {
-            changed.Write(batch.output);
-            changedLines += batch.changed;
-        },
-        [&](uint64_t records) {
-            return std::to_string(records) + " records had been compared; " + transitionsPath + ", " + changedPath +
-                   " and " + reportPath + " were not produced";
-        });
-    pipeline.Run(threads, progress);
+    Run run{options, {*base, *next}, outputs, {}};
+    for (unsigned i = 0; i < threads; ++i) run.workers.push_back(std::make_unique<Worker>());
+    if (lines) {
+        CompareLines(run, *lines, threads, progress);
+    } else {
+        const CsvCounts counts = CompareRows(run, *rows, threads, progress);
+        if (counts.episodes + counts.rejected == 0) throw HostError(exit_status::kUsage, "the input holds no rows");
+        facts.rows = RowFacts{counts.episodes + counts.rejected, counts.episodes, counts.spells, counts.rejected,
+                              counts.RejectedLines()};
+    }
     progress.Finish();
     VersionComparison comparison;
-    for (const std::unique_ptr<Worker>& worker : workers)
-        if (worker) comparison.Merge(worker->comparison);
+    for (const std::unique_ptr<Worker>& worker : run.workers) comparison.Merge(worker->comparison);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (comparison.Lines() == 0) throw HostError(exit_status::kUsage, "the input holds no requests");
     if (!options.quiet) PrintTotals(stderr, comparison, facts, seconds);
@@ -161,16 +263,16 @@ int RunCompare(const CompareOptions& options) {
                         "no line of the input is a grouping request (not JSON, or no \"Group\"); first: " +
                             comparison.NotRequests().Places(facts.inputNames));
 
-    const std::vector<Transition> rows = comparison.Transitions();
-    transitions.Write(TransitionsCsv(rows));
-    report.Write(ReportPage(comparison, rows, facts));
-    transitions.Commit();
-    changed.Commit();
-    report.Commit();
+    const std::vector<Transition> transitions = comparison.Transitions();
+    outputs.transitions->Write(TransitionsCsv(transitions));
+    outputs.report->Write(ReportPage(comparison, transitions, facts));
+    outputs.transitions->Commit();
+    outputs.changed->Commit();
+    outputs.report->Commit();
     if (!options.quiet)
-        std::fprintf(stderr, "written: %s (%zu transitions), %s (%llu changed records), %s\n", transitionsPath.c_str(),
-                     rows.size(), changedPath.c_str(), static_cast<unsigned long long>(changedLines),
-                     reportPath.c_str());
+        std::fprintf(stderr, "written: %s (%zu transitions), %s (%llu changed records), %s\n",
+                     outputs.transitionsPath.c_str(), transitions.size(), outputs.changedPath.c_str(),
+                     static_cast<unsigned long long>(run.changedLines), outputs.reportPath.c_str());
     return comparison.Oversized().count > 0 ? exit_status::kResponseTooLong : exit_status::kSuccess;
 }
 

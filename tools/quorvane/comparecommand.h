@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "quorvane/csvoptions.h"
+
 namespace quorvane::host {
 
 struct CompareOptions {
@@ -16,6 +18,8 @@ struct CompareOptions {
     std::vector<std::string> inputs;
     unsigned threads = 0;  // 0: one per core
     bool quiet = false;    // no progress line, no totals
+    bool csv = false;      // --format csv: flat files, one episode per row, as group reads them
+    CsvOptions csvOptions;
 };
 
 // Returns the exit status; throws HostError for a failure with its message.

@@ -49,6 +49,13 @@ void PrintTotals(std::FILE* out, const VersionComparison& comparison, const Repo
                  "%llu records in %.2f s (%.0f records/s), each grouped with both versions: %llu changed (%.1f%%)\n",
                  Count(comparison.Lines()), seconds, rate, Count(all.changed), Percent(all.changed, all.records));
     if (facts.sameVersion) std::fprintf(out, "  the two folders hold the same reference data\n");
+    if (facts.rows) {
+        const RowFacts& rows = *facts.rows;
+        std::fprintf(out, "  %llu rows: %llu episodes in %llu spells, %llu rejected\n", Count(rows.rows),
+                     Count(rows.episodes), Count(rows.spells), Count(rows.rejected));
+        if (rows.rejected > 0)
+            std::fprintf(out, "  rejected rows on lines %s: not compared\n", rows.rejectedLines.c_str());
+    }
     std::fprintf(out, "  %-8s %10s %10s %8s %12s %12s %12s %14s %18s\n", "mode", "records", "changed", "share",
                  "HRG changed", "errors only", "other items", "newly grouped", "no longer grouped");
     for (const auto& [mode, totals] : comparison.Modes()) PrintRow(out, mode.empty() ? "(none)" : mode, totals);

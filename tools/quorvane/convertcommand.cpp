@@ -42,18 +42,6 @@ struct RequestBatch : Batch {
     std::pair<std::string, std::string> firstKey, lastKey;
 };
 
-std::string LinesText(const std::vector<uint64_t>& lines, uint64_t total) {
-    std::string text;
-    for (const uint64_t line : lines) text += (text.empty() ? "" : ", ") + std::to_string(line);
-    return text + (total > lines.size() ? " ..." : "");
-}
-
-void CheckMode(const PluginSchema& schema, const CsvOptions& options) {
-    if (!options.mode.empty() && schema.Find(options.mode) == nullptr)
-        throw HostError(exit_status::kUsage,
-                        "--mode: unknown mode \"" + options.mode + "\" (the modes are " + schema.Names() + ")");
-}
-
 int ToRequests(const ConvertOptions& options, const PluginSchema& schema, unsigned threads) {
     const CsvOptions& csv = options.csvOptions;
     CsvInput input(options.inputs, schema, csv);
@@ -94,7 +82,7 @@ int ToRequests(const ConvertOptions& options, const PluginSchema& schema, unsign
         std::fprintf(stderr,
                      "  rejected rows on lines %s (group --format csv --out-dir writes them with their reasons "
                      "to rejected.csv)\n",
-                     LinesText(counts.rejectedLines, counts.rejected).c_str());
+                     counts.RejectedLines().c_str());
     return exit_status::kSuccess;
 }
 
@@ -197,7 +185,7 @@ int RunConvert(const ConvertOptions& options) {
     const Plugin plugin(options.library.empty() ? DefaultPluginPath() : options.library);
     // The schema is the grouper's: it lists a mode's fields once the mode has prepared.
     const PluginSchema schema(OpenGrouper(plugin, folder, options.keyFile)->Schema());
-    CheckMode(schema, options.csvOptions);
+    RequireKnownMode(schema, options.csvOptions.mode);
     const unsigned threads = options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
     return options.to == "csv" ? ToRows(options, schema, threads) : ToRequests(options, schema, threads);
 }

@@ -15,6 +15,12 @@ void CsvCounts::Add(const CsvCounts& later) {
         if (rejectedLines.size() < kLinesShown) rejectedLines.push_back(line);
 }
 
+std::string CsvCounts::RejectedLines() const {
+    std::string text;
+    for (const uint64_t line : rejectedLines) text += (text.empty() ? "" : ", ") + std::to_string(line);
+    return text + (rejected > rejectedLines.size() ? " ..." : "");
+}
+
 bool CsvBatch::ReadFrom(CsvInput& from) {
     // The runs of a file are cut at a quarter of a megabyte: enough to keep the workers' hand-overs rare.
     constexpr size_t kBatchBytes = 256 * 1024;

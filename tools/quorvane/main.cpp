@@ -63,6 +63,14 @@ int main(int argc, char** argv) {
         "file whose first line is the data-file key (default: the quorvane.ini beside the plug-in, "
         "else the key the plug-in was built with)";
 
+    // The inputs of the commands that group, request lines or flat files.
+    const auto addInputs = [](CLI::App& command, std::vector<std::string>& inputs, std::string& format) {
+        command.add_option("INPUT", inputs,
+                           "request files, or CSV files with --format csv; none or - for standard input");
+        command.add_option("--format", format, "jsonl: one request per line (the default); csv: one episode per row")
+            ->check(CLI::IsMember({"jsonl", "csv"}));
+    };
+
     GroupOptions group;
     CLI::App* groupCommand =
         app.add_subcommand("group", "group JSON requests, one per line, into one response per line");
@@ -84,12 +92,8 @@ int main(int argc, char** argv) {
     groupCommand->add_flag("--crlf", group.crlf, crlfHelp);
     groupCommand->add_flag("-q,--quiet", group.quiet,
                            "no progress line and no summary; errors still go to standard error");
-    groupCommand->add_option("INPUT", group.inputs,
-                             "request files, or CSV files with --format csv; none or - for standard input");
     std::string groupFormat = "jsonl";
-    groupCommand
-        ->add_option("--format", groupFormat, "jsonl: one request per line (the default); csv: one episode per row")
-        ->check(CLI::IsMember({"jsonl", "csv"}));
+    addInputs(*groupCommand, group.inputs, groupFormat);
     groupCommand->add_option("--out-dir", group.outDir,
                              "csv: folder for episodes.csv, spells.csv, unbundled.csv, errors.csv, rejected.csv and "
                              "summary.csv (default: episodes.csv alone, to standard output or -o)");
@@ -117,11 +121,14 @@ int main(int argc, char** argv) {
                                "(default: the current folder)");
     compareCommand->add_flag("-q,--quiet", compare.quiet,
                              "no progress line and no totals; errors still go to standard error");
-    compareCommand->add_option("INPUT", compare.inputs, "request files; none or - for standard input");
+    std::string compareFormat = "jsonl";
+    addInputs(*compareCommand, compare.inputs, compareFormat);
+    AddCsvOptions(*compareCommand, compare.csvOptions);
     compareCommand->footer(
         "Examples:\n"
         "  quorvane compare --base build/data/sample --new build/data/sample-next data/sample/requests.jsonl\n"
-        "  zcat requests.jsonl.gz | quorvane compare --base data-2025/ --new data-2026/ --out-dir impact/");
+        "  zcat requests.jsonl.gz | quorvane compare --base data-2025/ --new data-2026/ --out-dir impact/\n"
+        "  quorvane compare --format csv --base data-2025/ --new data-2026/ extract.csv");
 
     SchemaOptions schema;
     CLI::App* schemaCommand = app.add_subcommand("schema", "write the plug-in's schema");
@@ -220,6 +227,7 @@ int main(int argc, char** argv) {
         return app.exit(error) == 0 ? exit_status::kSuccess : exit_status::kUsage;
     }
     group.csv = groupFormat == "csv";
+    compare.csv = compareFormat == "csv";
 
     try {
         if (showVersion || versionCommand->parsed()) return RunVersion(versionLibrary);

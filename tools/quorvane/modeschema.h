@@ -37,4 +37,7 @@ private:
     std::vector<ModeSchema> modes_;
 };
 
+// Throws HostError (usage status) for a --mode the schema does not list; an empty one is none.
+void RequireKnownMode(const PluginSchema& schema, const std::string& mode);
+
 }  // namespace quorvane::host

@@ -177,6 +177,15 @@ std::string ReportPage(const VersionComparison& comparison, const std::vector<Tr
         page +=
             "<p class=\"notice\">The two folders hold the same reference data (their six files are identical): "
             "no record can change.</p>\n";
+    if (facts.rows) {
+        const RowFacts& rows = *facts.rows;
+        page += "<p>" + Number(rows.rows) + " rows: " + Number(rows.episodes) + " episodes in " + Number(rows.spells) +
+                " spells.";
+        if (rows.rejected > 0)
+            page += " Not compared, as rows that make no episode: " + Number(rows.rejected) + ", on lines " +
+                    HtmlEscaped(rows.rejectedLines) + ".";
+        page += "</p>\n";
+    }
     TotalsTable(page, comparison);
     LinesLeftOut(page, comparison.NotRequests(), "as no grouping request (not JSON, or no \"Group\")", facts);
     LinesLeftOut(page, comparison.Oversized(),

@@ -183,6 +183,35 @@ TABLE
   expect_in "$work/err" "is the same file as $work/out/changed.jsonl" "an output that is the input"
   ;;
 
+flat_files)
+  # The sample as rows (those requests rows can hold), with one row that makes no episode; and the
+  # requests those rows make. Compared as rows and as requests, they must change alike.
+  "$quorvane" convert --to csv -o "$work/rows.csv" "$requests" 2>/dev/null
+  expect_status 0 $? "the sample as rows"
+  echo 'EM,BAD,1' >>"$work/rows.csv"
+  bad=$(wc -l <"$work/rows.csv")
+  "$quorvane" convert --to jsonl -o "$work/rows.jsonl" "$work/rows.csv" 2>/dev/null
+  "$quorvane" compare --format csv --base "$sample" --new "$next" --out-dir "$work/csv" "$work/rows.csv" 2>"$work/err"
+  expect_status 0 $? "compare rows"
+  "$quorvane" compare -q --base "$sample" --new "$next" --out-dir "$work/jsonl" "$work/rows.jsonl"
+  expect_status 0 $? "compare the requests the rows make"
+  expect_same "$work/jsonl/transitions.csv" "$work/csv/transitions.csv" "transitions of rows and of their requests"
+  sed 's/^{"Line":[0-9]*,//' "$work/jsonl/changed.jsonl" >"$work/jsonl.changed"
+  sed 's/^{"Line":[0-9]*,//' "$work/csv/changed.jsonl" >"$work/csv.changed"
+  expect_same "$work/jsonl.changed" "$work/csv.changed" "changed requests of rows and of their requests"
+  [ -s "$work/csv.changed" ] || fail "no changed requests"
+  # A changed spell's "Line" is its first row's.
+  nac=$(grep -n '^NAC,NAC-P,' "$work/rows.csv" | cut -d: -f1)
+  grep -q "^{\"Line\":$nac,\"Request\":{\"Group\":\"NAC\",\"Spell\":{\"Id\":\"NAC-P\"" "$work/csv/changed.jsonl" ||
+    fail "NAC-P's line is not $nac: $(grep -o '^{"Line":[0-9]*' "$work/csv/changed.jsonl" | tr '\n' ' ')"
+  expect_in "$work/err" " rejected" "rows counted"
+  expect_in "$work/err" "  rejected rows on lines $bad: not compared" "the rejected row named"
+  expect_in "$work/csv/report.html" "Not compared, as rows that make no episode: 1, on lines $bad." "the page"
+  "$quorvane" compare --format csv --keep MRN --base "$sample" --new "$next" --out-dir "$work/keep" "$work/rows.csv" 2>"$work/err"
+  expect_status 2 $? "--keep"
+  expect_in "$work/err" "quorvane: --keep copies columns beside group's flat outputs; compare writes none" "--keep"
+  ;;
+
 response_limits)
   # Results that only responses of gigabytes give (see fakeplugin.cpp): such a line is counted apart,
   # named, and the rest are compared.
