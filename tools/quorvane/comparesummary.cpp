@@ -17,9 +17,8 @@ double Percent(uint64_t part, uint64_t whole) {
 void PrintRow(std::FILE* out, const std::string& mode, const VersionComparison::Totals& totals) {
     std::fprintf(out, "  %-8s %10llu %10llu %7.1f%% %12llu %12llu %12llu %14llu %18llu\n", mode.c_str(),
                  Count(totals.records), Count(totals.changed), Percent(totals.changed, totals.records),
-                 Count(totals.hrgChanged), Count(totals.errorsOnly),
-                 Count(totals.changed - totals.hrgChanged - totals.errorsOnly), Count(totals.newlyGrouped),
-                 Count(totals.noLongerGrouped));
+                 Count(totals.hrgChanged), Count(totals.errorsOnly), Count(totals.OtherOnly()),
+                 Count(totals.newlyGrouped), Count(totals.noLongerGrouped));
 }
 
 void PrintLeftOut(std::FILE* out, const CountedLines& lines, const std::string& why, const ReportFacts& facts) {

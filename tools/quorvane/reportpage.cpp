@@ -52,7 +52,7 @@ void TotalsRow(std::string& page, const std::string& mode, const VersionComparis
     Cell(page, Share(totals.changed, totals.records), true);
     Cell(page, Number(totals.hrgChanged), true);
     Cell(page, Number(totals.errorsOnly), true);
-    Cell(page, Number(totals.changed - totals.hrgChanged - totals.errorsOnly), true);
+    Cell(page, Number(totals.OtherOnly()), true);
     Cell(page, Number(totals.newlyGrouped), true);
     Cell(page, Number(totals.noLongerGrouped), true);
     page += "</tr>\n";

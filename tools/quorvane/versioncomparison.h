@@ -40,6 +40,8 @@ public:
         uint64_t errorsOnly = 0;       // the errors differ and no HRG does
         uint64_t newlyGrouped = 0;     // grouped by the new version only
         uint64_t noLongerGrouped = 0;  // grouped by the base version only
+        // Changed in items other than the HRGs and the errors alone.
+        uint64_t OtherOnly() const { return changed - hrgChanged - errorsOnly; }
         void Merge(const Totals& other);
     };
 
