@@ -20,6 +20,12 @@ while IFS= read -r line; do
   { printf '\xff\x7f'; printf '%s' "$line"; } > "$corpus/capacity/seed$i"
   i=$((i + 1))
 done < data/sample/requests.jsonl
+# And a shape that once cost a call memory out of all proportion: an array member repeated.
+{
+  printf '{"Group":"APC","Spell":{"Episodes":[{"Id":"1","Age":"67","SEX":"1"'
+  for _ in $(seq 500); do printf ',"Diagnosis":["I210","A01"]'; done
+  printf '}]}}'
+} > "$corpus/requests/repeated"
 n=0
 for name in ValidationLists Lists RuleDefs TriggerAndRulesToHrg Combination Code; do
   { printf "\\x$(printf %02x $n)"; cat "data/sample/$name.csv"; } > "$corpus/refdata/seed$n"

@@ -14,8 +14,9 @@ namespace quorvane {
 // Where records allocate now: the open scope's memory, else the heap.
 std::pmr::memory_resource* RecordMemory();
 
-// Bump allocation over a caller's buffer, then over heap blocks each twice the size of the last;
-// nothing is given back before the arena ends.
+// Bump allocation over a caller's buffer, then over heap blocks each twice the size of the last up to
+// a megabyte, a piece larger than the next block in a block of its own; nothing is given back before
+// the arena ends.
 class RequestArena final : public std::pmr::memory_resource {
 public:
     RequestArena(void* buffer, size_t size);
@@ -35,6 +36,7 @@ private:
     void* Bump(size_t bytes, size_t alignment);
     // A new block, and the piece from it. Out of line, so that the common bump saves no registers.
     [[gnu::noinline]] void* AllocateInNewBlock(size_t bytes, size_t alignment);
+    Block* NewBlock(size_t size);
 
     char* next_;
     char* end_;

@@ -144,9 +144,12 @@ public:
 
     bool EndArray(rapidjson::SizeType) {
         if (skipped_ > 0) return Leave();
-        // The elements are gathered first so that each array takes its room once.
+        // The elements are gathered first so that each array takes its room once. A repeated member
+        // adds to the same array: the request's memory never takes old room back, so the array at
+        // least doubles, keeping what it leaves behind within its own final size.
         if (Current() == Place::ItemArray) {
-            list_->reserve(list_->size() + elements_.size());
+            const size_t needed = list_->size() + elements_.size();
+            if (needed > list_->capacity()) list_->reserve(std::max(needed, 2 * list_->capacity()));
             for (std::string_view element : elements_) list_->emplace_back(element);
         } else if (Current() == Place::NameArray) {
             names_->insert(names_->end(), elements_.begin(), elements_.end());
