@@ -15,6 +15,7 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <memory_resource>
 #include <vector>
 
 #include "bench/benchdata.h"
@@ -60,7 +61,9 @@ size_t Floor(const std::string& request, size_t length, const std::string& fille
     // As the plug-in parses a usual request and writes, but into a tree: recursively, the texts decoded
     // in place in a copy of the request, and the copy, the tree, the parser's stacks and the writer's
     // levels in buffers on the stack.
-    quorvane::RequestText text(request.c_str());
+    alignas(std::max_align_t) char textBuffer[8 * 1024];
+    std::pmr::monotonic_buffer_resource textMemory(textBuffer, sizeof textBuffer);
+    quorvane::RequestText text(request.c_str(), &textMemory);
     char treeBuffer[8 * 1024];
     rapidjson::MemoryPoolAllocator<> treeAllocator(treeBuffer, sizeof treeBuffer);
     alignas(std::max_align_t) char stackBuffer[8 * 1024];
