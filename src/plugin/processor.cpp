@@ -13,9 +13,7 @@ int32_t Processor::Process(int32_t /*reserved*/, const char* request, char* buff
 
 int32_t Processor::GetSchema(char* buffer, uint64_t capacity) { return WriteSchema(registry_, buffer, capacity); }
 
-bool Processor::Prepare(const char* dataDirectory) {
-    return PrepareWithKey(dataDirectory, DataFileKey()).Succeeded();
-}
+bool Processor::Prepare(const char* dataDirectory) { return PrepareWithKey(dataDirectory, DataFileKey()).Succeeded(); }
 
 Preparation Processor::PrepareWithKey(const char* directory, std::string_view key) {
     // Every reload empties the tables the modes point into, so a load that fails or throws leaves

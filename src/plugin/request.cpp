@@ -44,8 +44,8 @@ bool Group(const IModeProcessor& mode, Spell& spell) {
 
 // Nothing when the request nests too deep for `parser`. Never inlined: the second call for a deep
 // request reuses the first one's stack instead of adding to it.
-[[gnu::noinline]] std::optional<int32_t> Respond(const ModeRegistry& registry, const char* request, char* buffer, uint64_t capacity,
-                                  Parser parser) {
+[[gnu::noinline]] std::optional<int32_t> Respond(const ModeRegistry& registry, const char* request, char* buffer,
+                                                 uint64_t capacity, Parser parser) {
     if (request == nullptr) return WriteEmptyObject(buffer, capacity);
 
     // The copy of the request that the records' texts point into, and the records, fit in a buffer

@@ -216,8 +216,9 @@ ReadResult ReadRequest(RequestText& text, RequestRoot& root, Spell& spell, Parse
     const bool recursive = parser == Parser::Recursive;
     RequestHandler handler(root, spell, recursive ? kMaxRecursiveNesting : SIZE_MAX);
     const bool parsed =
-        recursive ? !reader.Parse<rapidjson::kParseInsituFlag>(stream, handler).IsError()
-                  : !reader.Parse<rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag>(stream, handler).IsError();
+        recursive
+            ? !reader.Parse<rapidjson::kParseInsituFlag>(stream, handler).IsError()
+            : !reader.Parse<rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag>(stream, handler).IsError();
     if (parsed) return ReadResult::Read;
     return handler.StoppedTooDeep() ? ReadResult::TooDeep : ReadResult::NotJson;
 }

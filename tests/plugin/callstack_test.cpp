@@ -44,9 +44,8 @@ TEST(CallStack, ProcessTakesAtMost32KilobytesOnAThreadOf64) {
     for (const std::string& request : requests) {
         const std::string expected = testing::Group(processor, request);
         std::vector<char> buffer(expected.size() + 256);
-        const size_t used = testing::StackUsedOnThread(kThreadStack, [&] {
-            processor.Process(0, request.c_str(), buffer.data(), buffer.size());
-        });
+        const size_t used = testing::StackUsedOnThread(
+            kThreadStack, [&] { processor.Process(0, request.c_str(), buffer.data(), buffer.size()); });
         EXPECT_LE(used, kMostStack) << request.substr(0, 80);
         EXPECT_EQ(std::string(buffer.data()), expected) << request.substr(0, 80);
     }

@@ -29,6 +29,13 @@ std::string Repeated(const std::string& text, size_t count, const std::string& s
     return repeated;
 }
 
+// Array items of names no grouping knows: each has an entry of its own in its record's index.
+std::string ItemsWithoutSlots(int count) {
+    std::string items;
+    for (int i = 0; i < count; ++i) items += ",\"N" + std::to_string(i) + "\":[\"\"]";
+    return items;
+}
+
 // The response, and the most heap the call held at once (not counting the response buffer).
 std::pair<std::string, size_t> GroupCountingHeap(Processor& processor, const std::string& request) {
     const std::string response = testing::Group(processor, request);
@@ -71,22 +78,18 @@ TEST(HostileRequest, HeapStaysWithinAMultipleOfTheRequestAndResponse) {
     Processor& processor = testing::PreparedProcessor();
     const std::string episode = R"({"Id":"1","Age":"67","SEX":"1","EpiDur":"4","MAINSPEF":"300","TRETSPEF":"320",)";
     const std::vector<std::pair<const char*, std::string>> cases = {
-        {"an array member repeated 4,000 times",
-         R"({"Group":"APC","Spell":{"Episodes":[)" + episode + Repeated(R"("Diagnosis":["I210","A01"])", 4000) + "}]}}"},
+        {"an array member repeated 4,000 times", R"({"Group":"APC","Spell":{"Episodes":[)" + episode +
+                                                     Repeated(R"("Diagnosis":["I210","A01"])", 4000) + "}]}}"},
         {"a spell array member repeated 4,000 times",
          R"({"Group":"NAC","Spell":{)" + Repeated(R"("Procedure":["S062"])", 4000) + R"(,"Episodes":[{}]}})"},
-        {"20,000 codes in one array",
-         R"({"Group":"APC","Spell":{"Episodes":[)" + episode + R"("Diagnosis":[)" + Repeated(R"("I210")", 20000) +
-             "]}]}}"},
+        {"20,000 codes in one array", R"({"Group":"APC","Spell":{"Episodes":[)" + episode + R"("Diagnosis":[)" +
+                                          Repeated(R"("I210")", 20000) + "]}]}}"},
         {"4,000 episodes of one item in an unknown mode",
          R"({"Group":"XYZ","Spell":{"Episodes":[)" + Repeated(R"({"Id":""})", 4000) + "]}}"},
         {"4,000 episodes of one item",
          R"({"Group":"ACC","Spell":{"Episodes":[)" + Repeated(R"({"Id":"","A":""})", 4000) + "]}}"},
-        {"4,000 items of names with no slot", R"({"Group":"EM","Spell":{"Episodes":[{"X":"")" + [] {
-             std::string items;
-             for (int i = 0; i < 4000; ++i) items += ",\"N" + std::to_string(i) + "\":[\"\"]";
-             return items;
-         }() + "}]}}"},
+        {"4,000 items of names with no slot",
+         R"({"Group":"EM","Spell":{"Episodes":[{"X":"")" + ItemsWithoutSlots(4000) + "}]}}"},
         {"an extra item asked for 2,000 times of 50 episodes",
          R"({"Group":"NRD","ExtraEpisodeItems":[)" + Repeated(R"("HRG")", 2000) + R"(],"Spell":{"Episodes":[)" +
              Repeated(R"({"Id":"1","RenalMod":"HD"})", 50) + "]}}"},

@@ -63,7 +63,8 @@ void OnMalloc(const volatile void*, size_t size) {
 }
 
 void OnFree(const volatile void* block) {
-    if (quorvane::testing::counting && block != nullptr) quorvane::testing::GaveBack(__sanitizer_get_allocated_size(block));
+    if (quorvane::testing::counting && block != nullptr)
+        quorvane::testing::GaveBack(__sanitizer_get_allocated_size(block));
 }
 
 [[maybe_unused]] const int installed = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree);
@@ -81,7 +82,8 @@ void* operator new(size_t size) {
 }
 
 void operator delete(void* block) noexcept {
-    if (block != nullptr && quorvane::testing::counting) quorvane::testing::GaveBack(quorvane::testing::BlockSize(block));
+    if (block != nullptr && quorvane::testing::counting)
+        quorvane::testing::GaveBack(quorvane::testing::BlockSize(block));
     std::free(block);
 }
 
