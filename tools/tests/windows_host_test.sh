@@ -74,8 +74,9 @@ while IFS='|' read -r name input arguments written; do
   sed -i "s/$(literal "$windows_plugin")/<plug-in>/g" "$work/out/$name.windows"
   cmp -s "$work/out/$name.linux" "$work/out/$name.windows" ||
     { fail "$name: standard output differs"; diff "$work/out/$name.linux" "$work/out/$name.windows" | head -10; }
-  # Every error message says whose it is.
-  if [ -s "$work/out/$name.windows.err" ] && [ "$(head -c 10 "$work/out/$name.windows.err")" != "quorvane: " ]; then
+  # Every error message says whose it is (a run that succeeds may report on standard error).
+  if [ "$status" != 0 ] && [ -s "$work/out/$name.windows.err" ] &&
+    [ "$(head -c 10 "$work/out/$name.windows.err")" != "quorvane: " ]; then
     fail "$name: no 'quorvane: ' in: $(head -1 "$work/out/$name.windows.err")"
   fi
   for path in $written; do
