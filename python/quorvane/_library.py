@@ -15,6 +15,10 @@ _FIRST_BUFFER = 64 * 1024
 _MINIMUM_BUFFER = 256
 _ERROR_BUFFER = 64 * 1024
 
+# The enciphered files of a reference data folder.
+DATA_FILES = ("ValidationLists.csv.enc", "Lists.csv.enc", "RuleDefs.csv.enc", "TriggerAndRulesToHrg.csv.enc",
+              "Combination.csv.enc", "Code.csv.enc")
+
 
 class LoadError(Exception):
     """The plug-in could not be loaded, or the reference data could not be prepared."""
@@ -44,6 +48,7 @@ class Library:
         self.process_with = self._export("CS_ProcessWith", i32, [p, c, c, u64])
         self.schema_with = self._export("CS_GetSchemaWith", i32, [p, c, u64])
         self.close = self._export("CS_Close", None, [p])
+        self.explain_with = self.optional_export("CS_ExplainWith", i32, [p, c, c, u64])
 
     def _export(self, name, result, arguments):
         function = self.optional_export(name, result, arguments)

@@ -26,38 +26,39 @@ def rows_of(df):
 def group_frame(df, mode=None, array_separator=";", keep=(), extra_items=(), grouper=None, threads=1):
     """Groups the rows of `df` (one per episode) and returns the frames (episodes, spells, unbundled,
     errors) that `quorvane group --format csv` writes for the same rows. `Line` counts as the host
-    does for a file whose cells hold no line breaks: the header is line 1. A row with no mode raises
-    ValueError. `grouper` defaults to one on the bundled sample."""
+    does for a file whose cells hold no line breaks: the header is line 1. A row the host would reject
+    (no mode, an unknown one, past the most rows of a spell) raises ValueError, as does a header the
+    convention cannot read. `grouper` defaults to one on the bundled sample."""
     owned = grouper is None
     grouper = grouper or Grouper()
     try:
-        modes = flatfile.modes_of(grouper.schema())
-        return group_rows(grouper, modes, [str(c) for c in df.columns], rows_of(df), 2, mode, array_separator,
-                          keep, extra_items, threads)
+        convention = flatfile.Convention(flatfile.modes_of(grouper.schema()), [str(c) for c in df.columns], mode,
+                                         array_separator, keep, extra_items)
+        rows = rows_of(df)
+        outputs, rejected = group_rows(grouper, convention, rows, range(2, len(rows) + 2), threads=threads)
+        if rejected:
+            position, reason = rejected[0]
+            raise ValueError(f"quorvane: row {position} (line {position + 2}) makes no episode: {reason}")
+        return to_frames(outputs)
     finally:
         if owned:
             grouper.close()
 
 
-def group_rows(grouper, modes, header, rows, first_line, mode=None, array_separator=";", keep=(),
-               extra_items=(), threads=1, met=None):
-    """The four frames of `rows` under `header`, the first row numbered `first_line`; `met` (the
-    modes whose columns the frames carry) defaults to the modes of the rows."""
-    convention = flatfile.Convention(modes, header, mode, array_separator, keep, extra_items)
-    for position, row in enumerate(rows):
-        if convention.row_mode(row) == "":
-            raise ValueError(f"quorvane: row {position} (line {first_line + position}) has no mode: "
-                             "give it a Group, or give a mode")
-    runs = list(flatfile.spells(convention, rows))
-    if met is None:
-        met = {run[0] for run in runs}
-    outputs = flatfile.Outputs(modes, met, array_separator, keep, extra_items)
-    requests = (flatfile.request_text(convention.request(m, sid, [rows[p] for p in positions]))
-                for m, sid, positions in runs)
-    keep_columns = convention.keep_columns
-    for (m, sid, positions), response in zip(runs, grouper.group_many(requests, threads=threads)):
-        outputs.add(m, sid, [first_line + p for p in positions],
-                    [[rows[p][c] for c in keep_columns] for p in positions], json.loads(response))
+def group_rows(grouper, convention, rows, lines, overlong=None, threads=1):
+    """The outputs of `rows` (tuples of texts under the convention's header) whose lines are `lines`,
+    and the rows that make no episode as (position, reason)."""
+    spells = flatfile.Spells(convention, rows, overlong)
+    outputs = flatfile.Outputs(convention)
+    requests = (flatfile.request_text(convention.request(mode, sid, [rows[p] for p in positions]))
+                for mode, sid, positions in spells.spells)
+    for (mode, sid, positions), response in zip(spells.spells, grouper.group_many(requests, threads=threads)):
+        outputs.add(mode, sid, [rows[p] for p in positions], [lines[p] for p in positions], json.loads(response))
+    return outputs, spells.rejected
+
+
+def to_frames(outputs):
+    """(episodes, spells, unbundled, errors) as frames."""
     return (frame(outputs.episodes, outputs.episode_columns), frame(outputs.spells, outputs.spell_columns),
             frame(outputs.unbundled, flatfile.UNBUNDLED_COLUMNS), frame(outputs.errors, flatfile.ERROR_COLUMNS))
 

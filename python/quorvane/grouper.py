@@ -1,10 +1,8 @@
 """One independent grouper: its own reference data, grouped through the plug-in's exports."""
 
 import concurrent.futures
-import ctypes
 import itertools
 import json
-import os
 import threading
 
 from quorvane import _library
@@ -52,7 +50,6 @@ class Grouper:
         self._library = _library.load(library or _library.default_library_path())
         self.data = data or _library.sample_data_folder(self._library.path)
         key = read_key_file(key_file) if key_file is not None else None
-        self._own_key = key is None
         self._handle = self._library.open_grouper(self.data, key)
         self._local = threading.local()
 
@@ -95,8 +92,12 @@ class Grouper:
         return json.loads(_decode(self._library.caller(self._library.schema_with, self._handle)()))
 
     def explain(self, request):
-        """The response with the plug-in's "Trace" of how it was reached, as a dict."""
-        return json.loads(_decode(_explainer(self)(_encode(request))))
+        """The response with the plug-in's "Trace" of how it was reached, as a dict. Raises
+        NotImplementedError when the plug-in does not explain."""
+        explain = self._library.explain_with
+        if explain is None:
+            raise NotImplementedError(f"quorvane: the plug-in {self._library.path} does not export CS_ExplainWith")
+        return json.loads(_decode(self._library.caller(explain, self._handle)(_encode(request))))
 
     def group_many(self, requests, threads=1):
         """The responses to `requests`, in their order: for a text request (str or bytes) the text
@@ -141,29 +142,3 @@ class Grouper:
                     return
                 yield from pending.pop(0).result()
 
-
-# CS_Explain answers on the plug-in's one process-wide Processor, which is prepared for it on the data
-# of the first grouper that explains: one data folder per library and process.
-_explain_lock = threading.Lock()
-_explain_folders = {}
-
-
-def _explainer(grouper):
-    library = grouper._library
-    explain = library.optional_export(
-        "CS_Explain", ctypes.c_int32, [ctypes.c_int32, ctypes.c_char_p, ctypes.c_char_p, ctypes.c_uint64])
-    if explain is None:
-        raise NotImplementedError(f"quorvane: the plug-in {library.path} does not export CS_Explain")
-    if not grouper._own_key:
-        raise NotImplementedError("quorvane: explain works with the plug-in's own key setting, not a key file")
-    folder = os.path.join(os.path.abspath(grouper.data), "")
-    with _explain_lock:
-        prepared = _explain_folders.get(library.path)
-        if prepared is None:
-            # The grouper has loaded this folder with the same key, so this load raises nothing.
-            prepare = library.optional_export("CS_Prepare", ctypes.c_bool, [ctypes.c_char_p])
-            prepare(os.fsencode(folder))
-            _explain_folders[library.path] = prepared = folder
-    if prepared != folder:
-        raise NotImplementedError(f"quorvane: explain serves one data folder per process; this one serves {prepared}")
-    return library.caller(explain, 0)

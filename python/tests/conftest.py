@@ -1,5 +1,7 @@
-"""The build's plug-in, host and generator, and data made from them once per test session."""
+"""The build's plug-in, host and generator, and data made from them once per test session.
+QUORVANE_BUILD names another build folder; QUORVANE_HOST another host to compare with."""
 
+import functools
 import itertools
 import json
 import os
@@ -9,7 +11,7 @@ import pytest
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 BUILD = os.environ.get("QUORVANE_BUILD", os.path.join(ROOT, "build"))
-HOST = os.path.join(BUILD, "tools", "quorvane")
+HOST = os.environ.get("QUORVANE_HOST", os.path.join(BUILD, "tools", "quorvane"))
 GENERATE = os.path.join(BUILD, "tools", "quorvane-generate")
 SAMPLE_PLAIN = os.path.join(ROOT, "data", "sample")
 SAMPLE = os.path.join(BUILD, "data", "sample") + os.sep
@@ -26,6 +28,11 @@ def host(*arguments, check=True):
 
 def host_responses(requests_path, data=SAMPLE):
     return host("group", "-q", "--data", data, requests_path).stdout
+
+
+@functools.lru_cache(maxsize=None)
+def host_has_csv():
+    return b"--format" in host("group", "--help").stdout
 
 
 @pytest.fixture(scope="session")

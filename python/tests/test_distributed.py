@@ -15,7 +15,7 @@ import pytest
 from distributed import Client, LocalCluster
 
 import quorvane
-from conftest import flat_rows, host, read_jsonl
+from conftest import flat_rows, host, host_has_csv, read_jsonl
 from quorvane import distributed
 from quorvane.frames import group_frame
 
@@ -66,8 +66,9 @@ def test_a_killed_worker_loses_and_repeats_no_record(national, host_run, tmp_pat
     with _cluster() as cluster, Client(cluster) as client:
         pids = client.run(os.getpid)
         outcome = {}
+        # The six data files shipped to the workers, rather than read where they lie.
         run = threading.Thread(target=lambda: outcome.update(summary=distributed.group_files(
-            client, [requests], str(tmp_path), data, part_bytes=128 << 10)))
+            client, [requests], str(tmp_path), data, ship_data=True, part_bytes=128 << 10)))
         run.start()
         while len([n for n in _parts(tmp_path) if n.endswith(".jsonl")]) < 3 and run.is_alive():
             time.sleep(0.005)
@@ -85,7 +86,7 @@ def test_a_killed_worker_loses_and_repeats_no_record(national, host_run, tmp_pat
 @pytest.fixture(scope="module")
 def extract(national, tmp_path_factory):
     """Spells of every mode as a flat file with CRLF line ends, a byte order mark, kept cells with the
-    delimiter, quotes and a line break, and three rows the convention cannot read; its rows as a
+    delimiter, quotes and a line break, and four rows the convention cannot read; its rows as a
     frame, and the line each starts on."""
     data, requests_path = national
     requests = read_jsonl(requests_path, 3000)
@@ -97,38 +98,46 @@ def extract(national, tmp_path_factory):
                 del episode[name]
     columns, rows = flat_rows(requests, numbered=("Procedure",))
     columns.append("Local")
+    # The rejected rows go between two spells, which a row without a mode would part.
+    cut = next(k for k in range(1000, len(rows)) if rows[k]["SpellId"] != rows[k - 1]["SpellId"])
     lines, line = [], 2
     for number, row in enumerate(rows):
         row["Local"] = f'P{number}, "a"\nsecond line' if number % 97 == 0 else f"P{number}"
-        line += 2 if number == 1000 else 0  # the two rejected rows written before it
+        line += 3 if number == cut else 0  # the three rejected rows written before it
         lines.append(line)
         line += 2 if number % 97 == 0 else 1
     path = tmp_path_factory.mktemp("extract") / "extract.csv"
     with open(path, "w", newline="", encoding="utf-8-sig") as file:
         writer = csv.DictWriter(file, columns, lineterminator="\r\n")
         writer.writeheader()
-        writer.writerows(rows[:1000])
+        writer.writerows(rows[:cut])
         file.write("APC,too,few\r\n")
         file.write("," * (len(columns) - 1) + "\r\n")
-        writer.writerows(rows[1000:])
+        file.write('EM,a"b"' + "," * (len(columns) - 2) + "\r\n")
+        writer.writerows(rows[cut:])
         file.write('APC,"unterminated\r\n')
     frame = pd.DataFrame(rows, columns=columns).fillna("")
-    return data, str(path), frame, lines, len(columns)
+    return data, str(path), frame, lines, len(columns), cut
+
+
+def _tables(folder, names=("episodes", "spells", "unbundled", "errors", "rejected")):
+    parts = _parts(folder)
+    return {name: pd.concat([pd.read_csv(folder / p / f"{name}.csv", dtype=str, keep_default_na=False) for p in parts],
+                            ignore_index=True) for name in names}
 
 
 def test_csv_parts_hold_the_frames_of_the_whole_file(client, extract, tmp_path):
-    data, path, frame, lines, width = extract
+    data, path, frame, lines, width, cut = extract
     summary = distributed.group_files(client, [path], str(tmp_path), data, keep=["Local"], part_bytes=40000)
-    parts = _parts(tmp_path)
-    assert len(parts) > 5
-    tables = {name: pd.concat([pd.read_csv(tmp_path / p / f"{name}.csv", dtype=str, keep_default_na=False)
-                               for p in parts], ignore_index=True)
-              for name in ("episodes", "spells", "unbundled", "errors", "rejected")}
+    assert len(_parts(tmp_path)) > 5
+    tables = _tables(tmp_path)
     rejected = tables["rejected"]
-    assert summary["rejected"] == 3
+    assert summary["rejected"] == 4 and summary["rows"] == len(frame) + 4
     assert list(rejected["Reason"]) == [f"3 fields where the header has {width}",
-                                        "no mode: the row has no Group and no mode was given", "an unterminated quote"]
-    assert list(rejected["Line"].astype(int)) == [lines[1000] - 2, lines[1000] - 1, lines[-1] + 1]
+                                        'no mode: the "Group" cell is empty and no --mode is given',
+                                        "a quote inside an unquoted cell, or after a closing quote",
+                                        "a quoted cell is not closed"]
+    assert list(rejected["Line"].astype(int)) == [lines[cut] - 3, lines[cut] - 2, lines[cut] - 1, lines[-1] + 1]
     assert list(tables["episodes"]["Line"].astype(int)) == lines
     with quorvane.Grouper(data) as grouper:
         whole = group_frame(frame, keep=["Local"], grouper=grouper)
@@ -137,8 +146,23 @@ def test_csv_parts_hold_the_frames_of_the_whole_file(client, extract, tmp_path):
         pd.testing.assert_frame_equal(ours.drop(columns="Line"), tables[name].drop(columns="Line"), obj=name)
 
 
+@pytest.mark.skipif(not host_has_csv(), reason="the host has no CSV path in this build")
+def test_csv_parts_join_into_the_hosts_files(client, extract, tmp_path):
+    data, path, _, _, _, _ = extract
+    ours, theirs = tmp_path / "ours", tmp_path / "theirs"
+    summary = distributed.group_files(client, [path], str(ours), data, keep=["Local"], part_bytes=40000)
+    done = host("group", "--format", "csv", "--data", data, "--keep", "Local", "--out-dir", str(theirs), path)
+    for name in ("episodes", "spells", "unbundled", "errors", "rejected"):
+        files = [open(ours / p / f"{name}.csv", "rb").read().split(b"\n", 1) for p in _parts(ours)]
+        joined = files[0][0] + b"\n" + b"".join(body for _, body in files)
+        assert joined == (theirs / f"{name}.csv").read_bytes(), name
+    assert (ours / "summary.csv").read_bytes() == (theirs / "summary.csv").read_bytes()
+    modes = {m.decode(): [int(g), int(u)] for m, g, u in re.findall(rb"^  (\w+) +(\d+) +(\d+)$", done.stderr, re.M)}
+    assert summary["modes"] == modes
+
+
 def test_a_dask_frame_groups_as_the_whole_frame(client, extract):
-    data, _, frame, _, _ = extract
+    data, _, frame, _, _, _ = extract
     parts = dd.from_pandas(frame, npartitions=9)
     edges = [p.compute() for p in parts.to_delayed()]
     # The test means something only if a spell straddles a cut.

@@ -47,7 +47,7 @@ def test_a_response_longer_than_the_first_buffer_comes_whole(grouper, tmp_path):
                                                       "Treat": ["01"]}]}}
     text = json.dumps(request)
     (tmp_path / "long.jsonl").write_text(text + "\n")
-    expected = host("group", "-q", "--buffer", "256", str(tmp_path / "long.jsonl")).stdout.rstrip(b"\n")
+    expected = host("group", "-q", "--data", SAMPLE, "--buffer", "256", str(tmp_path / "long.jsonl")).stdout.rstrip(b"\n")
     response = grouper.group_json(text)
     assert len(response) > 300000
     assert response.encode() == expected
@@ -55,7 +55,7 @@ def test_a_response_longer_than_the_first_buffer_comes_whole(grouper, tmp_path):
 
 
 def test_schema_is_the_hosts(grouper):
-    assert grouper.schema() == json.loads(host("schema").stdout)
+    assert grouper.schema() == json.loads(host("schema", "--data", SAMPLE).stdout)
 
 
 def _packed(tmp_path, plain, key_file=None):
@@ -102,12 +102,12 @@ def test_load_errors_carry_the_plugins_message(tmp_path):
 def test_explain_adds_the_trace_or_says_the_plugin_lacks_it(grouper):
     request = open(SAMPLE_REQUESTS, encoding="utf-8").readline()
     exported = subprocess.run(["nm", "-D", "--defined-only", grouper.library], capture_output=True, text=True).stdout
-    if " CS_Explain\n" in exported:
+    if " CS_ExplainWith\n" in exported:
         explained = grouper.explain(request)
         trace = explained.pop("Trace")
         assert explained == grouper.group(request) and isinstance(trace, list) and trace
     else:
-        with pytest.raises(NotImplementedError, match="does not export CS_Explain"):
+        with pytest.raises(NotImplementedError, match="does not export CS_ExplainWith"):
             grouper.explain(request)
 
 
