@@ -287,8 +287,8 @@ def split(path, part_bytes, convention, delimiter):
             if with_spells:
                 # The first row that can be read after the target's stays too, and so does each row
                 # after it that continues its spell.
-                last, pulled = None, 0
-                while True:
+                last, pulled, unreadable = None, 0, 0
+                while unreadable < flatfile.MAX_SPELL_ROWS:
                     row = reader.next()
                     if row is None:
                         break
@@ -298,7 +298,7 @@ def split(path, part_bytes, convention, delimiter):
                     if key is not None and pulled == flatfile.MAX_SPELL_ROWS:
                         following = last
                         break
-                    pulled += key is not None
+                    pulled, unreadable = (pulled + 1, 0) if key is not None else (pulled, unreadable + 1)
                     last = key if key is not None else last
                     feeds += row.count(b"\n")
                     cut, cut_line = reader.offset, feeds + 1
