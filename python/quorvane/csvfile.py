@@ -35,7 +35,7 @@ class _Machine:
 
     def __init__(self, delimiter):
         self.delimiter = delimiter[0]
-        self.special = re.compile(b"[" + re.escape(delimiter) + b'"\r\n]')
+        self.stops = re.compile(b"[" + re.escape(delimiter) + b'"\r\n]')
         self.reset()
 
     def reset(self):
@@ -64,7 +64,7 @@ class _Machine:
                 i, self.state = quote + 1, _MIGHT_END
                 continue
             if state == _BEGUN:
-                found = self.special.search(chunk, i)
+                found = self.stops.search(chunk, i)
                 j = found.start() if found else n
                 self.field.append(chunk[i:j])
                 if not found:

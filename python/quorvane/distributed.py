@@ -5,6 +5,7 @@ is grouped where it lies, in row order, and written under its own name; the summ
 end. A part whose worker dies is grouped again elsewhere and written again whole, so that no record
 is lost or written twice."""
 
+import collections
 import hashlib
 import json
 import os
@@ -21,9 +22,13 @@ from quorvane import csvfile, flatfile, frames
 from quorvane._library import DATA_FILES, LoadError, default_library_path, sample_data_folder
 from quorvane.grouper import Grouper
 
-PART_BYTES = 32 << 20
+# Parts are at most this large, and small enough that each worker gets several: the last ones then
+# finish close together.
+MAX_PART_BYTES = 32 << 20
+_PARTS_PER_WORKER = 4
+_MIN_PART_BYTES = 1 << 20
 
-_GROUP = re.compile(rb'"Group"\s*:\s*"((?:[^"\\]|\\.)*)"')
+_HRG_KEY = b'"HRG":"'
 _HRG = re.compile(rb'"HRG":"((?:[^"\\]|\\.)*)"')
 _EPISODES = b'"Episodes":['
 _EPISODE = b'"Success":'
@@ -40,20 +45,21 @@ class GrouperPlugin(WorkerPlugin):
     def __init__(self, data, library=None, ship=False):
         self.data, self.library = data, library
         self._files = None
-        digest = hashlib.sha256(repr((os.path.abspath(data), library)).encode())
+        # Named after what the workers prepare, so that the same data is prepared once however
+        # many runs use it, and changed files are prepared again.
+        digest = hashlib.sha256(repr((library, ship)).encode())
         if ship:
-            self._files = {}
-            for name in DATA_FILES:
-                path = os.path.join(data, name)
-                try:
-                    with open(path, "rb") as file:
-                        self._files[name] = file.read()
-                except OSError as error:
-                    raise LoadError(f"quorvane: cannot read the reference data file {path}: {error.strerror}") \
-                        from None
-            digest = hashlib.sha256()
-            for name, content in sorted(self._files.items()):
+            self._files = {name: _read(os.path.join(data, name)) for name in DATA_FILES}
+            for name, content in self._files.items():
                 digest.update(name.encode() + b"\0" + content)
+        else:
+            digest.update(os.path.abspath(data).encode())
+            for name in DATA_FILES:
+                try:
+                    status = os.stat(os.path.join(data, name))
+                    digest.update(repr((name, status.st_size, status.st_mtime_ns)).encode())
+                except OSError:
+                    pass  # the workers say what is missing
         self.name = "quorvane-" + digest.hexdigest()[:16]
         self.grouper = None
 
@@ -73,6 +79,18 @@ class GrouperPlugin(WorkerPlugin):
             self.grouper.close()
 
 
+def _read(path):
+    try:
+        with open(path, "rb") as file:
+            return file.read()
+    except OSError as error:
+        raise LoadError(f"quorvane: cannot read the reference data file {path}: {error.strerror}") from None
+
+
+def _has_plugin(dask_scheduler, name):
+    return name in dask_scheduler.worker_plugins
+
+
 _local_groupers = {}
 _local_lock = threading.Lock()
 
@@ -85,8 +103,13 @@ class _Setup:
         data = data or sample_data_folder(library or default_library_path())
         plugin = GrouperPlugin(data, library, ship)
         self.name, self.data, self.library = plugin.name, data, library
-        if client is not None:
-            client.register_worker_plugin(plugin, name=plugin.name)
+        if client is not None and not client.run_on_scheduler(_has_plugin, name=plugin.name):
+            try:
+                client.register_worker_plugin(plugin, name=plugin.name)
+            except BaseException:
+                # A worker that could not prepare keeps no plugin for the next run to trust.
+                client.unregister_worker_plugin(plugin.name)
+                raise
 
     def grouper(self):
         try:
@@ -135,11 +158,12 @@ def _merge(total, part):
 
 def _request_mode(request):
     """The request's top-level "Group" text, "" when it has none."""
-    found = _GROUP.search(request)
-    if found and request[:found.start()].strip() == b"{":
-        return found.group(1).decode("utf-8", "surrogateescape") if b"\\" not in found.group(1) else \
-            json.loads(b'"' + found.group(1) + b'"')
+    if request.startswith(b'{"Group":"'):
+        end = request.find(b'"', 10)
+        if end > 0 and b"\\" not in request[10:end]:
+            return request[10:end].decode("utf-8", "surrogateescape")
     try:
+        # The first member of a name counts, as in the host.
         parsed = json.loads(request, object_pairs_hook=lambda pairs: dict(reversed(pairs)))
     except ValueError:
         return ""
@@ -147,35 +171,69 @@ def _request_mode(request):
     return group if isinstance(group, str) else ""
 
 
-def _count_response(summary, request, response):
-    """Counts one JSON lines record as the host's summary does: a record of APC grouped when its
-    spell's HRG is, of the other modes when every episode's is; the HRGs of APC spells and of the
-    other modes' episodes."""
-    summary["records"] += 1
-    if not response.startswith(b'{"Success":'):
-        summary["not_requests"] += 1
-        return
-    mode = _request_mode(request)
-    counts = summary["modes"].setdefault(mode, [0, 0])
-    episodes = response.find(_EPISODES)
-    episodes = len(response) if episodes < 0 else episodes
-    hrgs = summary["hrgs"]
-    if mode == _SPELL_MODE:
-        spell = _HRG.search(response, 0, episodes)
-        hrg = spell.group(1) if spell else b""
-        grouped = hrg not in (b"", _ERROR_HRG)
+def _hrgs(response, start, end):
+    """The "HRG" texts of the response between `start` and `end`, as the plug-in writes them."""
+    found = []
+    at = response.find(_HRG_KEY, start, end)
+    while at >= 0:
+        begin = at + len(_HRG_KEY)
+        close = response.find(b'"', begin)
+        if response[close - 1] == 92:  # an escaped quote, rare enough to read by the pattern
+            match = _HRG.match(response, at)
+            found.append(match.group(1))
+            close = match.end()
+        else:
+            found.append(response[begin:close])
+        at = response.find(_HRG_KEY, close, end)
+    return found
+
+
+def _count_responses(summary, requests, responses):
+    """Counts JSON lines records as the host's summary does: a record of APC grouped when its spell's
+    HRG is, of the other modes when every episode's is; the HRGs of APC spells and of the other
+    modes' episodes. Reads the responses as the plug-in writes them, without parsing them."""
+    by_mode = {}  # the request's "Group" bytes -> (mode, [grouped, not], HRG counts)
+    not_requests = 0
+    for request, response in zip(requests, responses):
+        if not response.startswith(b'{"Success":'):
+            not_requests += 1
+            continue
+        end = request.find(b'"', 10) if request.startswith(b'{"Group":"') else -1
+        raw = request[10:end] if end > 0 and b"\\" not in request[10:end] else None
+        tally = by_mode.get(raw)
+        if tally is None:
+            mode = raw.decode("utf-8", "surrogateescape") if raw is not None else _request_mode(request)
+            tally = (mode, [0, 0], collections.Counter())
+            if raw is not None:
+                by_mode[raw] = tally
+        mode, counts, hrgs = tally
+        episodes = response.find(_EPISODES)
+        episodes = len(response) if episodes < 0 else episodes
+        if mode == _SPELL_MODE:
+            found = _hrgs(response, 0, episodes)[:1]
+            grouped = bool(found) and found[0] != b"" and found[0] != _ERROR_HRG
+        else:
+            found = _hrgs(response, episodes, len(response))
+            grouped = bool(found) and len(found) == response.count(_EPISODE, episodes) and \
+                _ERROR_HRG not in found and b"" not in found
+        hrgs.update(found)
+        counts[0 if grouped else 1] += 1
+        if raw is None:
+            _add_tally(summary, mode, counts, hrgs)
+    for mode, counts, hrgs in by_mode.values():
+        _add_tally(summary, mode, counts, hrgs)
+    summary["records"] += len(responses)
+    summary["not_requests"] += not_requests
+
+
+def _add_tally(summary, mode, counts, hrgs):
+    total = summary["modes"].setdefault(mode, [0, 0])
+    total[0] += counts[0]
+    total[1] += counts[1]
+    for hrg, count in hrgs.items():
         if hrg:
-            key = (mode, True, hrg.decode("utf-8", "surrogateescape"))
-            hrgs[key] = hrgs.get(key, 0) + 1
-    else:
-        found = _HRG.findall(response, episodes)
-        count = response.count(_EPISODE, episodes)
-        grouped = count > 0 and len(found) == count and _ERROR_HRG not in found and b"" not in found
-        for hrg in found:
-            if hrg:
-                key = (mode, False, hrg.decode("utf-8", "surrogateescape"))
-                hrgs[key] = hrgs.get(key, 0) + 1
-    counts[0 if grouped else 1] += 1
+            key = (mode, mode == _SPELL_MODE, hrg.decode("utf-8", "surrogateescape"))
+            summary["hrgs"][key] = summary["hrgs"].get(key, 0) + count
 
 
 def _jsonl_parts(path, part_bytes):
@@ -202,11 +260,11 @@ def _group_jsonl_part(setup, path, start, end, out_path):
     lines = data.split(b"\n")
     if lines[-1] == b"":
         lines.pop()
-    lines = [line[:-1] if line.endswith(b"\r") else line for line in lines]
+    if b"\r" in data:
+        lines = [line[:-1] if line.endswith(b"\r") else line for line in lines]
     summary = _new_summary()
     responses = list(setup.grouper().group_many(lines))
-    for request, response in zip(lines, responses):
-        _count_response(summary, request, response)
+    _count_responses(summary, lines, responses)
     responses.append(b"")
 
     def write(temporary):
@@ -282,13 +340,14 @@ def _is_csv(path):
     return path.lower().endswith(".csv")
 
 
-def group_files(client, inputs, out_dir, data=None, library=None, ship_data=False, part_bytes=PART_BYTES,
+def group_files(client, inputs, out_dir, data=None, library=None, ship_data=False, part_bytes=None,
                 mode=None, delimiter=",", array_separator=";", keep=(), extra_items=()):
     """Groups the files `inputs` (JSON lines, or CSV files by the flat-file convention when they end
     in .csv) on the cluster of `client` (None: Dask's default scheduler in this process). JSON lines
     give `out_dir/part-00000.jsonl`, ... whose concatenation in name order is what `quorvane group`
     writes for the inputs one after the other; CSV files give a folder `out_dir/part-NNNNN/` per part
-    with the convention's files. The inputs, `out_dir` and, unless `ship_data`, the reference data
+    with the convention's files. Parts are of about `part_bytes`, by default a few for each worker
+    and at most 32 MB. The inputs, `out_dir` and, unless `ship_data`, the reference data
     folder `data` must be readable at the same paths by every worker; with `ship_data` the six data
     files are read here and sent once to each worker. Writes `out_dir/summary.csv` (Group, Level,
     HRG, Count) at the end and returns the summary as a dict."""
@@ -305,6 +364,10 @@ def group_files(client, inputs, out_dir, data=None, library=None, ship_data=Fals
         if name.startswith("part-") or name == "summary.csv":
             raise ValueError(f"quorvane: {out_dir} already holds outputs ({name}); give an empty folder")
     setup = _Setup(client, data, library, ship_data)
+    if part_bytes is None:
+        workers = len(client.scheduler_info()["workers"]) if client is not None else os.cpu_count()
+        total = sum(os.path.getsize(path) for path in inputs)
+        part_bytes = min(MAX_PART_BYTES, max(_MIN_PART_BYTES, total // (_PARTS_PER_WORKER * max(workers, 1)) + 1))
     tasks = []
     if kinds == {True}:
         options = _CsvOptions(mode, delimiter, array_separator, keep, extra_items)

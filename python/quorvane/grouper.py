@@ -101,7 +101,10 @@ class Grouper:
 
     def group_many(self, requests, threads=1):
         """The responses to `requests`, in their order: for a text request (str or bytes) the text
-        exactly as the plug-in writes it, for a dict a dict. Reads the requests as it goes."""
+        exactly as the plug-in writes it, for a dict a dict. Reads the requests as it goes. Each of
+        `threads` threads groups a batch at a time; they gain only on requests that take the plug-in
+        much longer than the interpreter lock takes to change hands at each call, which the requests
+        of a national classification do not."""
         if threads < 1:
             raise ValueError("quorvane: threads must be at least 1")
         if threads == 1:

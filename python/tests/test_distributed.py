@@ -60,6 +60,16 @@ def test_a_hundred_thousand_requests_give_the_hosts_output(client, national, hos
         distributed.group_files(client, [requests], str(tmp_path), data)
 
 
+@pytest.mark.parametrize("ship_data", [False, True])
+def test_data_the_workers_cannot_prepare_stops_the_run_with_the_plugins_message(client, tmp_path, ship_data):
+    requests = tmp_path / "requests.jsonl"
+    requests.write_text('{"Group":"EM","Spell":{"Episodes":[]}}\n')
+    with pytest.raises(quorvane.LoadError, match="^quorvane: .*no-such-folder"):
+        distributed.group_files(client, [str(requests)], str(tmp_path / "out"), str(tmp_path / "no-such-folder"),
+                                ship_data=ship_data)
+    assert not [n for n in os.listdir(tmp_path / "out") if n.startswith("part-")]
+
+
 def test_a_killed_worker_loses_and_repeats_no_record(national, host_run, tmp_path):
     data, requests = national
     expected, _ = host_run
