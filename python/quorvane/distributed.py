@@ -100,7 +100,8 @@ class _Setup:
     and library of one grouper for the process."""
 
     def __init__(self, client, data, library, ship):
-        data = data or sample_data_folder(library or default_library_path())
+        # Paths as this process means them, for workers that start elsewhere.
+        data = os.path.join(os.path.abspath(data or sample_data_folder(library or default_library_path())), "")
         plugin = GrouperPlugin(data, library, ship)
         self.name, self.data, self.library = plugin.name, data, library
         if client is not None and not client.run_on_scheduler(_has_plugin, name=plugin.name):
@@ -117,6 +118,8 @@ class _Setup:
         except ValueError:  # not on a worker
             plugin = None
         if plugin is not None:
+            if plugin.grouper is None:
+                raise LoadError(f"quorvane: this worker could not prepare the reference data in {self.data}")
             return plugin.grouper
         with _local_lock:
             grouper = _local_groupers.get(self.name)
@@ -279,6 +282,7 @@ class _CsvOptions:
     def __init__(self, mode, delimiter, array_separator, keep, extra_items):
         self.mode, self.delimiter, self.array_separator = mode, delimiter, array_separator
         self.keep, self.extra_items = list(keep), list(extra_items)
+        self.held = None  # the modes whose columns the outputs have, when not the header's
 
     def convention(self, modes, header):
         return flatfile.Convention(modes, header, self.mode, self.array_separator, self.keep, self.extra_items)
@@ -306,7 +310,7 @@ def _group_csv_part(setup, options, modes, path, start, end, first_line, overlon
     records, unreadable = csvfile.parse(text, first_line, len(header), options.delimiter)
     rows = [tuple(csvfile.decode(cells)) for _, cells in records]
     lines = [line for line, _ in records]
-    outputs, refused = frames.group_rows(setup.grouper(), convention, rows, lines, overlong)
+    outputs, refused = frames.group_rows(setup.grouper(), convention, rows, lines, overlong, held=options.held)
     rejected = [[line, reason, raw.decode("utf-8", "surrogateescape")] for line, reason, raw in unreadable]
     rejected += [[lines[p], reason, options.delimiter.join(_cell(c, options.delimiter) for c in rows[p])]
                  for p, reason in refused]
@@ -353,6 +357,7 @@ def group_files(client, inputs, out_dir, data=None, library=None, ship_data=Fals
     HRG, Count) at the end and returns the summary as a dict."""
     if delimiter not in (",", ";", "|", "\t"):
         raise ValueError(f"quorvane: the delimiter must be one of , ; | or a tab, not {delimiter!r}")
+    inputs, out_dir = [os.path.abspath(path) for path in inputs], os.path.abspath(out_dir)
     kinds = {_is_csv(path) for path in inputs}
     if len(kinds) > 1:
         raise ValueError("quorvane: the inputs mix CSV and JSON lines files")
@@ -372,9 +377,10 @@ def group_files(client, inputs, out_dir, data=None, library=None, ship_data=Fals
     if kinds == {True}:
         options = _CsvOptions(mode, delimiter, array_separator, keep, extra_items)
         modes = setup.modes(client)
-        for path in inputs:
-            header, _, _ = csvfile.read_header(path, delimiter)
-            convention = options.convention(modes, header)  # a header error stops the run here
+        # A header error stops the run here. Every part has the columns of the modes any input holds.
+        conventions = [options.convention(modes, csvfile.read_header(path, delimiter)[0]) for path in inputs]
+        options.held = [name for name in modes if any(name in c.held_set for c in conventions)]
+        for path, convention in zip(inputs, conventions):
             for start, end, line, overlong in csvfile.split(path, part_bytes, convention, delimiter):
                 folder = os.path.join(out_dir, f"part-{len(tasks):05d}")
                 tasks.append(dask.delayed(_group_csv_part, pure=False)(setup, options, modes, path, start, end, line,

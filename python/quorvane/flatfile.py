@@ -173,11 +173,11 @@ class Outputs:
     """The rows of episodes, spells, unbundled and errors made of the responses, with the columns of
     the modes the convention holds, and the counts of summary.csv."""
 
-    def __init__(self, convention):
+    def __init__(self, convention, held=None):
         self.convention = convention
         modes = convention.modes
         episode_fields, spell_fields = [], []
-        for name in convention.held:
+        for name in held or convention.held:
             episode_fields += [f for f in modes[name].episode_outputs if f not in episode_fields]
             spell_fields += [f for f in modes[name].spell_outputs if f not in spell_fields]
         for extra in convention.extra_items:

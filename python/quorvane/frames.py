@@ -45,11 +45,12 @@ def group_frame(df, mode=None, array_separator=";", keep=(), extra_items=(), gro
             grouper.close()
 
 
-def group_rows(grouper, convention, rows, lines, overlong=None, threads=1):
+def group_rows(grouper, convention, rows, lines, overlong=None, threads=1, held=None):
     """The outputs of `rows` (tuples of texts under the convention's header) whose lines are `lines`,
-    and the rows that make no episode as (position, reason)."""
+    and the rows that make no episode as (position, reason). The outputs have the columns of the
+    modes `held`, by default those the convention holds."""
     spells = flatfile.Spells(convention, rows, overlong)
-    outputs = flatfile.Outputs(convention)
+    outputs = flatfile.Outputs(convention, held)
     requests = (flatfile.request_text(convention.request(mode, sid, [rows[p] for p in positions]))
                 for mode, sid, positions in spells.spells)
     for (mode, sid, positions), response in zip(spells.spells, grouper.group_many(requests, threads=threads)):

@@ -159,9 +159,15 @@ def test_csv_parts_hold_the_frames_of_the_whole_file(client, extract, tmp_path):
 @pytest.mark.skipif(not host_has_csv(), reason="the host has no CSV path in this build")
 def test_csv_parts_join_into_the_hosts_files(client, extract, tmp_path):
     data, path, _, _, _, _ = extract
+    # A second input without a Group column: its rows take the mode given, and the first file's
+    # empty Group cell too; the outputs have the columns of every mode either input holds.
+    second = tmp_path / "second.csv"
+    second.write_text("SpellId,Id,Age,Invest,Treat,Local\nE1,1,30,01;05,01;12,x\nE2,1,31,,,y\n")
     ours, theirs = tmp_path / "ours", tmp_path / "theirs"
-    summary = distributed.group_files(client, [path], str(ours), data, keep=["Local"], part_bytes=40000)
-    done = host("group", "--format", "csv", "--data", data, "--keep", "Local", "--out-dir", str(theirs), path)
+    summary = distributed.group_files(client, [path, str(second)], str(ours), data, mode="EM", keep=["Local"],
+                                      part_bytes=40000)
+    done = host("group", "--format", "csv", "--data", data, "--mode", "EM", "--keep", "Local", "--out-dir",
+                str(theirs), path, str(second))
     for name in ("episodes", "spells", "unbundled", "errors", "rejected"):
         files = [open(ours / p / f"{name}.csv", "rb").read().split(b"\n", 1) for p in _parts(ours)]
         joined = files[0][0] + b"\n" + b"".join(body for _, body in files)
