@@ -8,8 +8,9 @@
 # floor, resident memory against the data size, grouping per mode on one thread against its JSON
 # floor, the throughput of `quorvane group` on 1, 2, 4 ... threads up to every core, on the request
 # lines and on the same records as CSV files, `quorvane compare` of two versions against `quorvane
-# group` with one, group's time and peak memory on one line of 10, 100 and 1,000 MB, and a load test
-# of `quorvane serve`: 32 clients (wrk) for 20 seconds, every answer checked against `quorvane group`'s.
+# group` with one, group's time and peak memory on one line of 10, 100 and 1,000 MB, a load test of
+# `quorvane serve`: 32 clients (wrk) for 20 seconds, every answer checked against `quorvane group`'s,
+# and the Python package's rates against the host's.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -180,3 +181,7 @@ group_rate = float(open(f"{work}/serve-group.txt").read().strip() or 0)
 print(f"\nquorvane serve, 32 clients for 20 s: {rate} requests/s, {errors} errors, {unlike} answers unlike "
       f"quorvane group's; quorvane group on the same requests: {group_rate:.0f} records/s")
 EOF
+
+# group_many on one thread and a Dask cluster of one worker per core, next to the host's medians.
+PYTHONPATH=$root/python /usr/bin/python3 "$root/bench/python_bench.py" "$work/national/" "$work/requests.jsonl" \
+  "$build/libquorvane.so" "$(sed -n 1p "$work/host.txt" | cut -d' ' -f2)" "$(tail -n 1 "$work/host.txt" | cut -d' ' -f2)"
