@@ -5,11 +5,12 @@
 #
 # Builds a Release tree in build-bench/ (QUORVANE_BENCH_BUILD overrides), generates the data and the
 # requests from data/sample with a fixed seed, then prints preparation against its decipher-and-split
-# floor, resident memory against the data size, grouping per mode on one thread against its JSON
-# floor, the throughput of `quorvane group` on 1, 2, 4 ... threads up to every core, on the request
-# lines and on the same records as CSV files, `quorvane compare` of two versions against `quorvane
-# group` with one, group's time and peak memory on one line of 10, 100 and 1,000 MB, and a load test
-# of `quorvane serve`: 32 clients (wrk) for 20 seconds, every answer checked against `quorvane group`'s.
+# floor and resident memory against the data size, each with what compiling the tables for grouping
+# adds, also on a larger classification; grouping per mode on one thread against its JSON floor, the
+# throughput of `quorvane group` on 1, 2, 4 ... threads up to every core, on the request lines and on
+# the same records as CSV files, `quorvane compare` of two versions against `quorvane group` with one,
+# group's time and peak memory on one line of 10, 100 and 1,000 MB, and a load test of `quorvane
+# serve`: 32 clients (wrk) for 20 seconds, every answer checked against `quorvane group`'s.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -24,14 +25,23 @@ ninja -C "$build" -j"$(( cores < 8 ? cores : 8 ))" quorvane_generate quorvane_ho
 mkdir -p "$work"
 echo "generating the national-scale data and $count requests ..."
 "$build/tools/quorvane-generate" "$root/data/sample" "$work/national" "$work/requests.jsonl" --requests "$count"
+# Preparation must meet its goals on a classification of this size as well.
+"$build/tools/quorvane-generate" "$root/data/sample" "$work/large" /dev/null --requests 0 \
+    --list-rows 450000 --rule-rows 23000 --trigger-rows 145000
 export QUORVANE_BENCH_DATA=$work/national/ QUORVANE_BENCH_REQUESTS=$work/requests.jsonl
 
 echo "running the benchmarks ..."
 # The machine may be busy: timings are the median of five runs (a mode and its floor alternate within
 # each, see bench/bench_process.cpp). Memory is measured once, first.
 repeat="--benchmark_repetitions=5 --benchmark_report_aggregates_only=true --benchmark_format=json"
-"$build/bench/bench_prepare" --benchmark_filter=Memory --benchmark_format=json >"$work/memory.json" 2>/dev/null
-"$build/bench/bench_prepare" --benchmark_filter='DecipherAndSplit|Prepare' $repeat >"$work/prepare.json" 2>/dev/null
+for data in national large; do
+    for memory in Memory CompiledMemory; do
+        QUORVANE_BENCH_DATA=$work/$data/ "$build/bench/bench_prepare" --benchmark_filter="^$memory/" \
+            --benchmark_format=json >"$work/$memory-$data.json" 2>/dev/null
+    done
+    QUORVANE_BENCH_DATA=$work/$data/ "$build/bench/bench_prepare" --benchmark_filter='DecipherAndSplit|Prepare|Compile' \
+        $repeat >"$work/prepare-$data.json" 2>/dev/null
+done
 "$build/bench/bench_process" $repeat >"$work/process.json" 2>/dev/null
 
 # The records per second of one `quorvane group` run, read from its summary (standard error is no
@@ -128,13 +138,22 @@ def load(name):
     runs = json.load(open(f"{work}/{name}"))["benchmarks"]
     return {b["run_name"].split("/min_time")[0].split("/iterations")[0]: b for b in runs
             if b.get("aggregate_name", "median") == "median"}
-prepare, process = load("prepare.json") | load("memory.json"), load("process.json")
+process = load("process.json")
 print(f"\nmachine: {cores} cores")
-p, f, m = prepare["Prepare"], prepare["DecipherAndSplit"], prepare["Memory"]
-print(f"CS_Prepare             {p['real_time']:8.0f} ms   decipher and split {f['real_time']:6.0f} ms   "
-      f"{p['real_time'] / f['real_time']:4.2f}x (goal <= 3x)")
-print(f"resident after prepare {m['resident_MB']:8.1f} MB   data               {m['data_MB']:6.1f} MB   "
-      f"{m['ratio']:4.2f}x (goal <= 4x)")
+for data, title in [("national", "national-scale classification"),
+                    ("large", "larger classification: 450,000 list rows, 23,000 rule rows, 145,000 trigger rows")]:
+    prepare = load(f"prepare-{data}.json") | load(f"Memory-{data}.json") | load(f"CompiledMemory-{data}.json")
+    p, f, c, m = prepare["Prepare"], prepare["DecipherAndSplit"], prepare["Compile"], prepare["Memory"]
+    cm = prepare["CompiledMemory"]
+    print(f"{title}:")
+    print(f"CS_Prepare             {p['real_time']:8.0f} ms   decipher and split {f['real_time']:6.0f} ms   "
+          f"{p['real_time'] / f['real_time']:4.2f}x (goal <= 3x)")
+    print(f"  and compiling        {c['real_time']:8.0f} ms   "
+          f"{' ' * 28}{(p['real_time'] + c['real_time']) / f['real_time']:4.2f}x with it")
+    print(f"resident after prepare {m['resident_MB']:8.1f} MB   data               {m['data_MB']:6.1f} MB   "
+          f"{m['ratio']:4.2f}x (goal <= 4x)")
+    print(f"  and compiled         {cm['compiled_MB']:8.1f} MB   {cm['codes']:8.0f} codes{' ' * 13}"
+          f"{(m['resident_MB'] + cm['compiled_MB']) / m['data_MB']:4.2f}x with it")
 print(f"\n{'mode':6} {'requests/s':>12} {'floor/s':>12} {'ratio':>7} {'goal':>6} {'grouped':>8}")
 for mode in ["APC", "NAC", "EM", "ACC", "PCC", "NCC", "NRD"]:
     g = process.get(f"Group/{mode}")
