@@ -20,7 +20,8 @@ work=$build/benchdata
 cores=$(nproc)
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVANE_BUILD_TESTS=OFF >/dev/null
-ninja -C "$build" -j"$(( cores < 8 ? cores : 8 ))" quorvane_generate quorvane_host bench_prepare bench_process >/dev/null
+ninja -C "$build" -j"$(( cores < 8 ? cores : 8 ))" quorvane_generate quorvane_host bench_prepare bench_process bench_counts \
+    >/dev/null
 
 mkdir -p "$work"
 echo "generating the national-scale data and $count requests ..."
@@ -43,6 +44,17 @@ for data in national large; do
         $repeat >"$work/prepare-$data.json" 2>/dev/null
 done
 "$build/bench/bench_process" $repeat >"$work/process.json" 2>/dev/null
+
+echo "counting instructions and simulated misses under callgrind ..."
+# Deterministic, unlike the timings: each mode and each floor in a process of its own, all at once.
+for mode in APC NAC EM ACC PCC NCC NRD; do
+    for kind in group floor; do
+        valgrind --tool=callgrind --collect-atstart=no --cache-sim=yes --LL=4194304,16,64 \
+            --callgrind-out-file="$work/counts-$mode-$kind.out" "$build/bench/bench_counts" "$mode" "$kind" \
+            >"$work/counts-$mode-$kind.txt" 2>/dev/null &
+    done
+done
+wait
 
 # The records per second of one `quorvane group` run, read from its summary (standard error is no
 # terminal here, so no progress line runs): rate THREADS ARGUMENTS...
@@ -154,14 +166,30 @@ for data, title in [("national", "national-scale classification"),
           f"{m['ratio']:4.2f}x (goal <= 4x)")
     print(f"  and compiled         {cm['compiled_MB']:8.1f} MB   {cm['codes']:8.0f} codes{' ' * 13}"
           f"{(m['resident_MB'] + cm['compiled_MB']) / m['data_MB']:4.2f}x with it")
-print(f"\n{'mode':6} {'requests/s':>12} {'floor/s':>12} {'ratio':>7} {'goal':>6} {'grouped':>8}")
+def counts(mode, kind):
+    """Instructions and last-level misses per counted request, from callgrind's summary."""
+    try:
+        requests = int(open(f"{work}/counts-{mode}-{kind}.txt").read().split()[0])
+        lines = open(f"{work}/counts-{mode}-{kind}.out").read().splitlines()
+    except (OSError, IndexError, ValueError):
+        return None
+    events = next(l for l in lines if l.startswith("events:")).split()[1:]
+    totals = dict(zip(events, map(int, next(l for l in lines if l.startswith("summary:")).split()[1:])))
+    return totals["Ir"] / requests, (totals["ILmr"] + totals["DLmr"] + totals["DLmw"]) / requests
+print(f"\n{'mode':6} {'requests/s':>12} {'floor/s':>12} {'ratio':>7} {'goal':>6} {'grouped':>8}"
+      f" {'instr.':>8} {'floor':>7} {'ratio':>6} {'LL miss':>8} {'floor':>6}   (per request; callgrind, 4 MB LL)")
 for mode in ["APC", "NAC", "EM", "ACC", "PCC", "NCC", "NRD"]:
     g = process.get(f"Group/{mode}")
     if not g or "ratio" not in g:
         print(f"{mode:6} (too few requests)")
         continue
-    print(f"{mode:6} {g['group_per_s']:12.0f} {g['floor_per_s']:12.0f} {g['ratio']:6.2f}x "
-          f"{'<= 3x' if mode == 'APC' else '<= 2x':>6} {g['success_pct']:7.1f}%")
+    line = (f"{mode:6} {g['group_per_s']:12.0f} {g['floor_per_s']:12.0f} {g['ratio']:6.2f}x "
+            f"{'<= 3x' if mode == 'APC' else '<= 2x':>6} {g['success_pct']:7.1f}%")
+    grouped, floor = counts(mode, "group"), counts(mode, "floor")
+    if grouped and floor:
+        line += (f" {grouped[0] / 1000:7.1f}k {floor[0] / 1000:6.1f}k {grouped[0] / floor[0]:5.2f}x"
+                 f" {grouped[1]:8.1f} {floor[1]:6.1f}")
+    print(line)
 rows = [line.split() for line in open(f"{work}/host.txt") if len(line.split()) == 2]
 if rows:
     base = float(rows[0][1])
