@@ -226,6 +226,12 @@ public:
     }
     std::size_t erase(std::string_view text) { return members_.erase(text); }
 
+    // Calls f(member) for every member, in no particular order; the view lasts for the call only.
+    template <class F>
+    void ForEach(F&& f) const {
+        members_.ForEach([&f](std::string_view member, const Member&) { f(member); });
+    }
+
 private:
     struct Member {};
     TextMap<Member> members_;
