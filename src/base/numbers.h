@@ -1,18 +1,60 @@
 #pragma once
-// Numbers carried as text, and the 32-bit arithmetic done on them.
+// Whole numbers carried as text, read the one way the system reads them, and the 32-bit arithmetic
+// done on them.
+//
+//   ParseInt(" -17 days")   // {value -17, digits, in range, end 4}
+//   PrefixInt("12x")        // 12; 0 when no digit follows the blanks and the sign
+//   StrictInt("+4")         // 4; none for " 4", "4a" or a number beyond 32 bits
+//   WrapAdd(INT32_MAX, 1)   // INT32_MIN, as two's complement wraps
+//
+// Plain functions of their arguments: they keep nothing and may be called from any thread.
 
+#include <charconv>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
 namespace quorvane {
 
-// Decimal prefix rule: leading white space, one optional sign, digits up to the first other
-// character; 0 without digits. Saturates at the signed 32-bit limits.
-int32_t PrefixInt(std::string_view text);
+// What a text begins with: blanks (space, \t to \r), one optional sign, then decimal digits up to the
+// first other character.
+struct ParsedInt {
+    int32_t value = 0;     // saturated at the signed 32-bit limits; 0 without digits
+    bool digits = false;   // a digit followed the blanks and the sign
+    bool inRange = false;  // there were digits and their value fits in 32 bits
+    std::size_t end = 0;   // where the digits end
+};
 
-// Whole-field decimal integer within the signed 32-bit range (optional sign, digits only).
-std::optional<int32_t> StrictInt(std::string_view text);
+inline ParsedInt ParseInt(std::string_view text) {
+    const char* const first = text.data();
+    const char* const last = first + text.size();
+    const char* p = first;
+    while (p != last && (*p == ' ' || (*p >= '\t' && *p <= '\r'))) ++p;
+    const bool negative = p != last && *p == '-';
+    if (p != last && (*p == '+' || negative)) ++p;
+    ParsedInt parsed;
+    if (p == last || *p < '0' || *p > '9') return parsed;
+    parsed.digits = true;
+    // std::from_chars takes a minus sign but no plus, and no sign after blanks.
+    const auto [end, error] = std::from_chars(negative ? p - 1 : p, last, parsed.value);
+    parsed.inRange = error == std::errc();
+    if (!parsed.inRange) parsed.value = negative ? INT32_MIN : INT32_MAX;
+    parsed.end = static_cast<std::size_t>(end - first);
+    return parsed;
+}
+
+// The value ParseInt reads, whether or not there were digits.
+inline int32_t PrefixInt(std::string_view text) { return ParseInt(text).value; }
+
+// A whole field that is a number within the signed 32-bit range: a sign and digits, nothing else.
+inline std::optional<int32_t> StrictInt(std::string_view text) {
+    if (text.empty() || (text.front() != '+' && text.front() != '-' && (text.front() < '0' || text.front() > '9')))
+        return std::nullopt;
+    const ParsedInt parsed = ParseInt(text);
+    if (!parsed.inRange || parsed.end != text.size()) return std::nullopt;
+    return parsed.value;
+}
 
 // Two's-complement wrap-around, without undefined behaviour.
 inline int32_t WrapAdd(int32_t a, int32_t b) {
