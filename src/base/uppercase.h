@@ -10,4 +10,10 @@ inline void ToUpperInPlace(std::string& text) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
 }
 
+// Each text of a list of them.
+template <class Texts>
+void ToUpperEach(Texts& texts) {
+    for (std::string& text : texts) ToUpperInPlace(text);
+}
+
 }  // namespace quorvane

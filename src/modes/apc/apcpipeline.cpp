@@ -18,10 +18,6 @@ namespace {
 
 constexpr std::string_view kErrorHrg = "UZ01Z";
 
-void UpperCase(TextList& codes) {
-    for (std::string& code : codes) ToUpperInPlace(code);
-}
-
 void MarkUngroupable(ItemRecord& record) {
     record.SetItem(item::HRG, kErrorHrg);
     record.SetItem(item::GroupingMethodFlag, "U");
@@ -64,13 +60,13 @@ bool APCProcessor::PrepareEpisode(Episode& episode) const {
     }
     const TextList* diagnoses = episode.FindArray(item::Diagnosis);
     if (diagnoses != nullptr && !diagnoses->empty() && !diagnoses->front().empty()) {
-        UpperCase(episode.Array(item::Diagnosis));
+        ToUpperEach(episode.Array(item::Diagnosis));
     } else {
         episode.Array(item::Diagnosis);
         episode.AddError(MakeIndexedError("Diagnosis", "", 0, MessageCode::Blank, ErrorSection::Episode));
         ok = false;
     }
-    UpperCase(episode.Array(item::Procedure));
+    ToUpperEach(episode.Array(item::Procedure));
     return prepared_.episodeValidator->Validate(episode) && ok;
 }
 

@@ -84,7 +84,7 @@ void NACProcessor::GroupEpisode(Episode& episode, bool& spellOutcome) const {
 bool NACProcessor::PrepareAndValidate(Episode& episode) const {
     episode.Array(item::Diagnosis);
     episode.Array(item::DiagnosisCC);
-    for (std::string& code : episode.Array(item::Procedure)) ToUpperInPlace(code);
+    ToUpperEach(episode.Array(item::Procedure));
     return validator_->Validate(episode);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "base/uppercase.h"
 #include "modes/common/dailyepisode.h"
 
 namespace quorvane {
@@ -14,12 +15,6 @@ namespace {
 
 // Days on which the activity code "13" may count in one spell.
 constexpr size_t kMostDaysWith13 = 7;
-
-void UpperCase(TextList& codes) {
-    for (std::string& code : codes)
-        for (char& c : code)
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-}
 
 // Blanks "13" once it has counted on the most days allowed; counts the days that keep it.
 void LimitCode13(TextList& codes, size_t& daysWith13) {
@@ -55,8 +50,8 @@ bool PCCProcessor::Prepare(const ReferenceData& data) {
 bool PCCProcessor::CheckAndValidate(Episode& episode) const {
     if (!validator_) return false;
     const bool datesValid = CheckCareDates(episode);
-    UpperCase(episode.Array(item::Diagnosis));
-    UpperCase(episode.Array(item::Procedure));
+    ToUpperEach(episode.Array(item::Diagnosis));
+    ToUpperEach(episode.Array(item::Procedure));
     return validator_->Validate(episode) && datesValid;
 }
 
