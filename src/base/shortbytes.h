@@ -35,6 +35,10 @@ inline bool SameText(std::string_view a, std::string_view b) {
     return a.size() == b.size() && SameBytes(a.data(), b.data(), a.size());
 }
 
+inline bool StartsWith(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && SameBytes(text.data(), prefix.data(), prefix.size());
+}
+
 // `size` bytes from `from` to `to`, which do not overlap.
 inline void CopyBytes(char* to, const char* from, std::size_t size) {
     if (size > 16) {

@@ -20,7 +20,7 @@ bool ProcedureCheck::Prepare(const ApproachSiteLists& approachSite, const Refere
 bool ProcedureCheck::Apply(ItemRecord& record) const {
     if (!prepared_) return false;
     TextList& procedures = record.Array(item::Procedure);
-    const std::size_t dominant = HighestRanked(procedures, *hierarchy_);
+    const std::size_t dominant = HighestRanked(procedures, *hierarchy_).position;
     if (dominant == procedures.size()) return false;
 
     const std::string& code = procedures[dominant];

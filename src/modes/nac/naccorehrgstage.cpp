@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/shortbytes.h"
 #include "modes/common/stagesupport.h"
 
 namespace quorvane {
@@ -18,8 +19,6 @@ void SetHrg(ItemRecord& record, std::string_view hrg, std::string_view flag) {
     record.SetItem(item::HRG, hrg);
     record.SetItem(item::GroupingMethodFlag, flag);
 }
-
-bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 const std::string kDefaultKey = "0";
 
@@ -55,19 +54,11 @@ void NACCoreHrgStage::Apply(ItemRecord& record) const {
 bool NACCoreHrgStage::FromX62Codes(ItemRecord& record) const {
     if (hierarchy_ == nullptr || procedures_ == nullptr) return false;
     const TextList& codes = record.Array(item::Procedure);
-    const std::string* best = nullptr;
-    int32_t bestRank = -1;
-    for (const std::string& code : codes) {
-        if (!StartsWith(code, "X62")) continue;
-        const int32_t* rank = hierarchy_->Find(code);
-        if (rank != nullptr && *rank > bestRank) {
-            bestRank = *rank;
-            best = &code;
-        }
-    }
-    if (best == nullptr) return false;
+    const std::size_t best =
+        HighestRanked(codes, *hierarchy_, -1, [&](std::size_t i) { return StartsWith(codes[i], "X62"); }).position;
+    if (best == codes.size()) return false;
     // The trigger items stay as the procedure check left them.
-    const OutcomeRef match = MatchTrigger(*approachSite_, record, *procedures_, *best, false);
+    const OutcomeRef match = MatchTrigger(*approachSite_, record, *procedures_, codes[best], false);
     if (!match) return false;
     if (StartsWith(match.outcome->errorCode, "UZ")) record.SetItem(item::HRG_ERROR, match.outcome->errorCode);
     SetHrg(record, match.outcome->output, "P");

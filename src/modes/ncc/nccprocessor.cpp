@@ -5,6 +5,7 @@
 
 #include "base/numbers.h"
 #include "modes/common/dailyepisode.h"
+#include "modes/common/stagesupport.h"
 #include "modes/ncc/weightband.h"
 
 namespace quorvane {
@@ -63,10 +64,10 @@ bool NCCProcessor::CheckAndValidate(Episode& episode) const {
 
 void NCCProcessor::DeriveHRG(Episode& episode) const {
     const TextList& codes = episode.Array(item::CCAC);
-    const auto position = FindDominantCode(codes, *hierarchy_, -1);
-    if (!position) return;
-    const std::string& dominant = episode.SetItem(item::DomCC, codes[*position]);
-    SetTriggerPosition(episode, "CCAC", *position);
+    const std::size_t position = HighestRanked(codes, *hierarchy_).position;
+    if (position == codes.size()) return;
+    const std::string& dominant = episode.SetItem(item::DomCC, codes[position]);
+    SetTrigger(episode, "CCAC", position);
     const GateGroups* groups = FindGroups(*hrgTable_, dominant);
     if (groups == nullptr) return;
     const OutcomeRef found = FindOutcome(approachSite_, episode, *groups, true);
@@ -74,7 +75,7 @@ void NCCProcessor::DeriveHRG(Episode& episode) const {
     episode.SetItem(item::HRG, found.outcome->output);
     const std::string& errorCode = found.outcome->errorCode;
     if (errorCode.compare(0, 2, "UZ") != 0) return;
-    const int32_t index = static_cast<int32_t>(*position);
+    const int32_t index = static_cast<int32_t>(position);
     if (errorCode == "UZ11"sv)
         episode.AddError(MakeIndexedError("CCAC", dominant, index, MessageCode::UZ11, ErrorSection::Episode));
     else if (errorCode == "UZ21"sv)

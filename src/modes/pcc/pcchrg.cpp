@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "modes/common/dailyepisode.h"
+#include "modes/common/stagesupport.h"
 
 namespace quorvane {
 
@@ -17,13 +17,14 @@ constexpr size_t kLongestRun = 90;
 
 std::optional<size_t> TakeDominantCode(const PCCTables& tables, Episode& episode) {
     const TextList& codes = episode.Array(item::CCAC);
-    const auto position = FindDominantCode(codes, *tables.hierarchy, 0);
-    if (position) episode.SetItem(item::DomCC, codes[*position]);
+    const std::size_t position = HighestRanked(codes, *tables.hierarchy, 0).position;
+    if (position == codes.size()) return std::nullopt;
+    episode.SetItem(item::DomCC, codes[position]);
     return position;
 }
 
 void AssignFromDominant(const PCCTables& tables, Episode& episode, size_t position) {
-    SetTriggerPosition(episode, "Procedure", position);
+    SetTrigger(episode, "Procedure", position);
     const GateGroups* groups = FindGroups(*tables.activityTable, episode.Item(item::DomCC));
     if (groups == nullptr) return;
     const OutcomeRef found = FindOutcome(*tables.approachSite, episode, *groups, true);
