@@ -7,9 +7,6 @@
 
 namespace quorvane {
 
-// Compared as views, inline, rather than through the library's out-of-line compare with a C string.
-using namespace std::string_view_literals;
-
 namespace {
 
 // The trigger table's rules address these positions of "ACCDays", so the order is fixed.
@@ -58,8 +55,9 @@ void ACCProcessor::AssignHRG(Episode& episode) const {
     const OutcomeRef found = FindOutcome(approachSite_, episode, *groups, true);
     if (!found) return;
     episode.SetItem(item::HRG, found.outcome->output);
-    if (found.outcome->errorCode == "UZ13"sv)
-        episode.AddError(MakeError("ACC_CCUF", unitFunction, MessageCode::UZ13, ErrorSection::Episode));
+    const MessageCode message = ErrorCodeMessage(found.outcome->errorCode, {MessageCode::UZ13});
+    if (message != MessageCode::None)
+        episode.AddError(MakeError("ACC_CCUF", unitFunction, message, ErrorSection::Episode));
 }
 
 bool ACCProcessor::GroupSpell(Spell& spell) const {
@@ -77,7 +75,7 @@ bool ACCProcessor::GroupSpell(Spell& spell) const {
         if (episode.errors.empty()) {
             episode.success = true;
         } else {
-            episode.SetItem(item::HRG, "UZ01Z");
+            episode.SetItem(item::HRG, kErrorHrg);
             episode.success = false;
             spell.success = false;
         }

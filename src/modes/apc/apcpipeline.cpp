@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "base/numbers.h"
+#include "base/textliterals.h"
 #include "base/uppercase.h"
 #include "modes/apc/apcprocessor.h"
 #include "modes/apc/derivediagnosiscc.h"
@@ -11,12 +12,7 @@
 
 namespace quorvane {
 
-// Compared as views, inline, rather than through the library's out-of-line compare with a C string.
-using namespace std::string_view_literals;
-
 namespace {
-
-constexpr std::string_view kErrorHrg = "UZ01Z";
 
 void MarkUngroupable(ItemRecord& record) {
     record.SetItem(item::HRG, kErrorHrg);

@@ -3,11 +3,9 @@
 #include <string_view>
 
 #include "base/numbers.h"
+#include "base/textliterals.h"
 
 namespace quorvane {
-
-// Compared as views, inline, rather than through the library's out-of-line compare with a C string.
-using namespace std::string_view_literals;
 
 namespace {
 

@@ -41,7 +41,4 @@ inline OutcomeRef MatchTrigger(const ApproachSiteLists& approachSite, ItemRecord
     return FindOutcome(approachSite, record, *groups, useDgvp);
 }
 
-// Outputs of the reference tables that begin with "U" are error HRGs.
-inline bool BeginsWithU(std::string_view text) { return !text.empty() && text.front() == 'U'; }
-
 }  // namespace quorvane

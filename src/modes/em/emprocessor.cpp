@@ -11,7 +11,6 @@ namespace quorvane {
 namespace {
 
 constexpr const char* kTable = "EM";
-constexpr std::string_view kErrorHrg = "UZ01Z";
 // Stand-ins for an attendance that lists only treatments, or only investigations.
 constexpr const char* kNoInvestigation = "24";
 constexpr const char* kNoTreatment = "99";

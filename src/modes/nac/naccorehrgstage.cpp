@@ -6,12 +6,10 @@
 #include <string_view>
 
 #include "base/shortbytes.h"
+#include "base/textliterals.h"
 #include "modes/common/stagesupport.h"
 
 namespace quorvane {
-
-// Compared as views, inline, rather than through the library's out-of-line compare with a C string.
-using namespace std::string_view_literals;
 
 namespace {
 
@@ -44,7 +42,7 @@ bool NACCoreHrgStage::Prepare(const ApproachSiteLists& approachSite, const Refer
 }
 
 void NACCoreHrgStage::Apply(ItemRecord& record) const {
-    if (!record.errors.empty()) return SetHrg(record, "UZ01Z", "U");
+    if (!record.errors.empty()) return SetHrg(record, kErrorHrg, "U");
     const std::string& procedureHrg = record.Item(item::ProcHRG);
     if (!procedureHrg.empty()) return SetHrg(record, procedureHrg, "P");
     if (FromX62Codes(record) || FromDefault(record)) return;
@@ -60,7 +58,7 @@ bool NACCoreHrgStage::FromX62Codes(ItemRecord& record) const {
     // The trigger items stay as the procedure check left them.
     const OutcomeRef match = MatchTrigger(*approachSite_, record, *procedures_, codes[best], false);
     if (!match) return false;
-    if (StartsWith(match.outcome->errorCode, "UZ")) record.SetItem(item::HRG_ERROR, match.outcome->errorCode);
+    if (IsErrorCode(match.outcome->errorCode)) record.SetItem(item::HRG_ERROR, match.outcome->errorCode);
     SetHrg(record, match.outcome->output, "P");
     return true;
 }

@@ -6,12 +6,6 @@
 #include "modes/common/stagesupport.h"
 
 namespace quorvane {
-namespace {
-
-constexpr std::string_view kErrorHrg = "UZ01Z";
-
-}  // namespace
-
 bool NACProcessor::Prepare(const ReferenceData& data) {
     validator_.reset();
     deleteLogic_ = CodeDeleteLogic{};

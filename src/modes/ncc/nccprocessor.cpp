@@ -4,14 +4,12 @@
 #include <string_view>
 
 #include "base/numbers.h"
+#include "base/textliterals.h"
 #include "modes/common/dailyepisode.h"
 #include "modes/common/stagesupport.h"
 #include "modes/ncc/weightband.h"
 
 namespace quorvane {
-
-// Compared as views, inline, rather than through the library's out-of-line compare with a C string.
-using namespace std::string_view_literals;
 
 namespace {
 
@@ -74,12 +72,11 @@ void NCCProcessor::DeriveHRG(Episode& episode) const {
     if (!found) return;
     episode.SetItem(item::HRG, found.outcome->output);
     const std::string& errorCode = found.outcome->errorCode;
-    if (errorCode.compare(0, 2, "UZ") != 0) return;
-    const int32_t index = static_cast<int32_t>(position);
-    if (errorCode == "UZ11"sv)
-        episode.AddError(MakeIndexedError("CCAC", dominant, index, MessageCode::UZ11, ErrorSection::Episode));
-    else if (errorCode == "UZ21"sv)
-        episode.AddError(MakeIndexedError("CCAC", dominant, index, MessageCode::UZ21, ErrorSection::Episode));
+    if (!IsErrorCode(errorCode)) return;
+    const MessageCode message = ErrorCodeMessage(errorCode, {MessageCode::UZ11, MessageCode::UZ21});
+    if (message != MessageCode::None)
+        episode.AddError(
+            MakeIndexedError("CCAC", dominant, static_cast<int32_t>(position), message, ErrorSection::Episode));
     else
         episode.SetItem(item::HRG_ERROR, errorCode);
 }
@@ -95,7 +92,7 @@ bool NCCProcessor::GroupSpell(Spell& spell) const {
         if (episode.errors.empty()) {
             episode.success = true;
         } else {
-            episode.SetItem(item::HRG, "UZ01Z");
+            episode.SetItem(item::HRG, kErrorHrg);
             episode.SetItem(item::GroupingMethodFlag, "U");
         }
     }

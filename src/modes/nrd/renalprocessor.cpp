@@ -8,12 +8,8 @@
 
 namespace quorvane {
 
-// Compared as views, inline, rather than through the library's out-of-line compare with a C string.
-using namespace std::string_view_literals;
-
 namespace {
 
-constexpr std::string_view kErrorHrg = "UZ01Z";
 // Blood-borne virus items, in the order the rules read them from RenalBBV.
 constexpr ItemName kVirusItems[] = {item::HCV, item::HBV, item::HIV};
 
@@ -77,10 +73,11 @@ void RenalProcessor::ApplyHrgTable(Episode& episode) const {
     const OutcomeRef found = MatchTrigger(approachSite_, episode, *hrgTable_, modality, false);
     if (!found) return;
     const RuleOutcome& outcome = *found.outcome;
-    if (BeginsWithU(outcome.output)) {
-        if (outcome.errorCode == "UZ14"sv) {
+    if (IsErrorHrg(outcome.output)) {
+        const MessageCode message = ErrorCodeMessage(outcome.errorCode, {MessageCode::UZ14});
+        if (message != MessageCode::None) {
             episode.success = false;
-            episode.AddError(MakeError("RenalMod", modality, MessageCode::UZ14, ErrorSection::Episode));
+            episode.AddError(MakeError("RenalMod", modality, message, ErrorSection::Episode));
         }
     } else if (episode.success) {
         episode.SetItem(item::HRG, outcome.output);

@@ -4,12 +4,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/textliterals.h"
 #include "modes/common/stagesupport.h"
 
 namespace quorvane {
-
-// Compared as views, inline, rather than through the library's out-of-line compare with a C string.
-using namespace std::string_view_literals;
 
 namespace {
 
@@ -30,7 +28,7 @@ void AssignFromDominant(const PCCTables& tables, Episode& episode, size_t positi
     const OutcomeRef found = FindOutcome(*tables.approachSite, episode, *groups, true);
     if (!found) return;
     std::string& hrg = episode.SetItem(item::HRG, found.outcome->output);
-    if (found.outcome->errorCode.compare(0, 2, "UZ") == 0) episode.SetItem(item::HRG_ERROR, found.outcome->errorCode);
+    if (IsErrorCode(found.outcome->errorCode)) episode.SetItem(item::HRG_ERROR, found.outcome->errorCode);
 
     const GateGroups* refined = FindGroups(*tables.hrgTable, std::string_view(hrg).substr(0, 4));
     if (refined == nullptr) return;

@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <string_view>
 
+#include "base/textliterals.h"
 #include "base/uppercase.h"
 #include "modes/common/dailyepisode.h"
 
 namespace quorvane {
-
-// Compared as views, inline, rather than through the library's out-of-line compare with a C string.
-using namespace std::string_view_literals;
 
 namespace {
 
@@ -77,7 +75,7 @@ bool PCCProcessor::GroupSpell(Spell& spell) const {
         if (episode.errors.empty()) {
             episode.success = true;
         } else {
-            episode.SetItem(item::HRG, "UZ01Z");
+            episode.SetItem(item::HRG, kErrorHrg);
             spellSuccess = false;
         }
     }
