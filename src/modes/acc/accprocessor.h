@@ -5,17 +5,19 @@
 
 namespace quorvane {
 
-class ACCProcessor final : public CriticalCareProcessor {
+struct ACCState : CriticalCareState {
+    const TriggerValueMap* hrgTable = nullptr;
+};
+
+class ACCProcessor final : public CriticalCareProcessor<ACCState> {
 public:
     ACCProcessor() : CriticalCareProcessor("ACC", "Adult Critical Care (ACC)", 1) {}
 
-    bool Prepare(const ReferenceData& data) override;
     bool GroupSpell(Spell& spell) const override;
 
 private:
+    bool PrepareState(const ReferenceData& data) override;
     void AssignHRG(Episode& episode) const;
-
-    const TriggerValueMap* hrgTable_ = nullptr;
 };
 
 }  // namespace quorvane

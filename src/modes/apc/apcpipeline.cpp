@@ -67,7 +67,7 @@ bool APCProcessor::PrepareEpisode(Episode& episode) const {
 }
 
 void APCProcessor::GroupEpisode(Episode& episode) const {
-    const Prepared& p = prepared_;
+    const APCState& p = prepared_;
     const bool prepared = PrepareEpisode(episode);
     episode.SetItem(item::SpellReportFlag, "0");
     if (episode.FindArray(item::ProcedureOld) == nullptr) {
@@ -104,7 +104,7 @@ void APCProcessor::GroupEpisode(Episode& episode) const {
 }
 
 void APCProcessor::ChooseHrg(ItemRecord& record) const {
-    const Prepared& p = prepared_;
+    const APCState& p = prepared_;
     p.burns.Apply(record);
     p.procedureCheck.Apply(record);
     p.globalException.Apply(record);
@@ -146,7 +146,7 @@ void APCProcessor::GroupOneEpisodeSpell(Spell& spell) const {
 }
 
 void APCProcessor::GroupWholeSpell(Spell& spell) const {
-    const Prepared& p = prepared_;
+    const APCState& p = prepared_;
     spell.items.try_emplace(item::EpiCount, std::to_string(spell.episodes.size()));
     const bool valid = SpellValid(spell);
     AssembleSpellProcedures(spell);

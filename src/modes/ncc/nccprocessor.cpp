@@ -34,20 +34,17 @@ void AddDerivedCodes(Episode& episode) {
     if (discharged) codes.emplace_back("01");
 }
 
+constexpr DeclaredField kEpisodeFields[] = {
+    {"DISMETH", "DISMETH", false},   {"Age_days", "Age_days", false, "0"},           {"CCAC", "CCAC", true},
+    {"NCC_CCUF", "NCC_CCUF", false}, {"PerWtBand", "PerWtBand", false, "", "PerWt"}, {"GestLen", "GestLen", false, "0"},
+};
+
 }  // namespace
 
-bool NCCProcessor::Prepare(const ReferenceData& data) {
-    hierarchy_ = nullptr;
-    hrgTable_ = nullptr;
-    if (!PrepareValidatorAndApproachSite(data, {{"DISMETH", "DISMETH", false},
-                                                {"Age_days", "Age_days", false, "0"},
-                                                {"CCAC", "CCAC", true},
-                                                {"NCC_CCUF", "NCC_CCUF", false},
-                                                {"PerWtBand", "PerWtBand", false, "", "PerWt"},
-                                                {"GestLen", "GestLen", false, "0"}}))
-        return false;
-    if ((hierarchy_ = data.FindList("NCCHier")) == nullptr) return false;
-    if ((hrgTable_ = data.FindTriggers("NCC1", "CCAC")) == nullptr) return false;
+bool NCCProcessor::PrepareState(const ReferenceData& data) {
+    if (!PrepareValidatorAndApproachSite(data, kEpisodeFields)) return false;
+    if ((prepared_.hierarchy = data.FindList("NCCHier")) == nullptr) return false;
+    if ((prepared_.hrgTable = data.FindTriggers("NCC1", "CCAC")) == nullptr) return false;
     fields_.inputEpisode = {"PROCODET", "CCDate",  "DISDATE", "NCC_CCUF", "Age_days",
                             "DISMETH",  "GestLen", "PerWt",   "CCAC"};
     fields_.outputEpisode = {"HRG"};
@@ -55,20 +52,20 @@ bool NCCProcessor::Prepare(const ReferenceData& data) {
 }
 
 bool NCCProcessor::CheckAndValidate(Episode& episode) const {
-    if (!validator_) return false;
+    if (!prepared_.validator) return false;
     const bool datesValid = CheckCareDates(episode);
-    return validator_->Validate(episode) && datesValid;
+    return prepared_.validator->Validate(episode) && datesValid;
 }
 
 void NCCProcessor::DeriveHRG(Episode& episode) const {
     const TextList& codes = episode.Array(item::CCAC);
-    const std::size_t position = HighestRanked(codes, *hierarchy_).position;
+    const std::size_t position = HighestRanked(codes, *prepared_.hierarchy).position;
     if (position == codes.size()) return;
     const std::string& dominant = episode.SetItem(item::DomCC, codes[position]);
     SetTrigger(episode, "CCAC", position);
-    const GateGroups* groups = FindGroups(*hrgTable_, dominant);
+    const GateGroups* groups = FindGroups(*prepared_.hrgTable, dominant);
     if (groups == nullptr) return;
-    const OutcomeRef found = FindOutcome(approachSite_, episode, *groups, true);
+    const OutcomeRef found = FindOutcome(prepared_.approachSite, episode, *groups, true);
     if (!found) return;
     episode.SetItem(item::HRG, found.outcome->output);
     const std::string& errorCode = found.outcome->errorCode;
@@ -87,7 +84,7 @@ bool NCCProcessor::GroupSpell(Spell& spell) const {
         episode.Array(item::CCAC);
         if (CheckAndValidate(episode)) {
             AddDerivedCodes(episode);
-            if (hrgTable_ != nullptr) DeriveHRG(episode);
+            if (prepared_.hrgTable != nullptr) DeriveHRG(episode);
         }
         if (episode.errors.empty()) {
             episode.success = true;

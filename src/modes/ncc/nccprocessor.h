@@ -6,19 +6,21 @@
 
 namespace quorvane {
 
-class NCCProcessor final : public CriticalCareProcessor {
+struct NCCState : CriticalCareState {
+    const CodeList* hierarchy = nullptr;
+    const TriggerValueMap* hrgTable = nullptr;
+};
+
+class NCCProcessor final : public CriticalCareProcessor<NCCState> {
 public:
     NCCProcessor() : CriticalCareProcessor("NCC", "Neonatal Critical Care (NCC)", 99) {}
 
-    bool Prepare(const ReferenceData& data) override;
     bool GroupSpell(Spell& spell) const override;
 
 private:
+    bool PrepareState(const ReferenceData& data) override;
     bool CheckAndValidate(Episode& episode) const;
     void DeriveHRG(Episode& episode) const;
-
-    const CodeList* hierarchy_ = nullptr;
-    const TriggerValueMap* hrgTable_ = nullptr;
 };
 
 }  // namespace quorvane

@@ -13,24 +13,25 @@ namespace {
 // Blood-borne virus items, in the order the rules read them from RenalBBV.
 constexpr ItemName kVirusItems[] = {item::HCV, item::HBV, item::HIV};
 
+constexpr DeclaredField kEpisodeFields[] = {
+    {"Age", "Age", false},
+    {"RenalMod", "RenalMod", false},
+    {"RenalSite", "RenalSite", false},
+    {"RenalAccess", "RenalAccess", true},
+    {"HCV", "RenalBBV", true},
+    {"HBV", "RenalBBV", true},
+    {"HIV", "RenalBBV", true},
+};
+
 }  // namespace
 
-bool RenalProcessor::Prepare(const ReferenceData& data) {
-    validator_.reset();
-    approachSite_.clear();
-    hrgTable_ = nullptr;
-    fields_.Clear();
+bool RenalProcessor::PrepareState(const ReferenceData& data) {
+    RenalState& p = prepared_;
+    p.validator = std::make_unique<EpisodeValidator>(data.validationLists, kEpisodeFields);
 
-    validator_ = std::make_unique<EpisodeValidator>(data.validationLists);
-    validator_->AddField("Age", "Age", false);
-    validator_->AddField("RenalMod", "RenalMod", false);
-    validator_->AddField("RenalSite", "RenalSite", false);
-    validator_->AddField("RenalAccess", "RenalAccess", true);
-    for (const ItemName& virus : kVirusItems) validator_->AddField(virus.text, "RenalBBV", true);
-
-    if (!LoadApproachSite(data, approachSite_)) return false;
-    hrgTable_ = data.FindTriggers("Renal", "RenalMod");
-    if (hrgTable_ == nullptr) return false;
+    if (!LoadApproachSite(data, p.approachSite)) return false;
+    p.hrgTable = data.FindTriggers("Renal", "RenalMod");
+    if (p.hrgTable == nullptr) return false;
 
     fields_.inputEpisode = {"RenalMod", "RenalSite", "RenalAccess", "HBV", "HCV", "HIV", "Age"};
     fields_.outputEpisode = {"HRG"};
@@ -40,7 +41,7 @@ bool RenalProcessor::Prepare(const ReferenceData& data) {
 bool RenalProcessor::GroupSpell(Spell& spell) const {
     spell.success = false;
     // The HRG table is taken after the validator, so with it the mode is fully usable.
-    if (hrgTable_ == nullptr) {
+    if (prepared_.hrgTable == nullptr) {
         spell.AddError(MakeError("PLUGIN", "Renal Processor has not been initalised", MessageCode::CustomText,
                                  ErrorSection::Episode));
         return false;
@@ -64,13 +65,13 @@ bool RenalProcessor::GroupSpell(Spell& spell) const {
 bool RenalProcessor::PrepareAndValidate(Episode& episode) const {
     episode.Item(item::RenalAccess);  // present from here on, empty when it was absent
     for (const ItemName& virus : kVirusItems) ToUpperInPlace(episode.Item(virus));
-    return validator_->Validate(episode);
+    return prepared_.validator->Validate(episode);
 }
 
 // Consulted even for an invalid record, so that UZ14 is reported next to the validation errors.
 void RenalProcessor::ApplyHrgTable(Episode& episode) const {
     const std::string& modality = episode.Item(item::RenalMod);
-    const OutcomeRef found = MatchTrigger(approachSite_, episode, *hrgTable_, modality, false);
+    const OutcomeRef found = MatchTrigger(prepared_.approachSite, episode, *prepared_.hrgTable, modality, false);
     if (!found) return;
     const RuleOutcome& outcome = *found.outcome;
     if (IsErrorHrg(outcome.output)) {

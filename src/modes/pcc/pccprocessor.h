@@ -6,17 +6,19 @@
 
 namespace quorvane {
 
-class PCCProcessor final : public CriticalCareProcessor {
+struct PCCState : CriticalCareState {
+    PCCTables tables;
+};
+
+class PCCProcessor final : public CriticalCareProcessor<PCCState> {
 public:
     PCCProcessor() : CriticalCareProcessor("PCC", "Paediatric Critical Care (PCC)", 99) {}
 
-    bool Prepare(const ReferenceData& data) override;
     bool GroupSpell(Spell& spell) const override;
 
 private:
+    bool PrepareState(const ReferenceData& data) override;
     bool CheckAndValidate(Episode& episode) const;
-
-    PCCTables tables_;
 };
 
 }  // namespace quorvane
