@@ -9,7 +9,6 @@
 //
 // Plain functions of their arguments: they keep nothing and may be called from any thread.
 
-#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -26,22 +25,26 @@ struct ParsedInt {
     std::size_t end = 0;   // where the digits end
 };
 
+namespace internal {
+// ParseInt's way for the texts that are not a few digits alone.
+ParsedInt ParseIntInFull(std::string_view text);
+}  // namespace internal
+
 inline ParsedInt ParseInt(std::string_view text) {
-    const char* const first = text.data();
-    const char* const last = first + text.size();
-    const char* p = first;
-    while (p != last && (*p == ' ' || (*p >= '\t' && *p <= '\r'))) ++p;
-    const bool negative = p != last && *p == '-';
-    if (p != last && (*p == '+' || negative)) ++p;
-    ParsedInt parsed;
-    if (p == last || *p < '0' || *p > '9') return parsed;
-    parsed.digits = true;
-    // std::from_chars takes a minus sign but no plus, and no sign after blanks.
-    const auto [end, error] = std::from_chars(negative ? p - 1 : p, last, parsed.value);
-    parsed.inRange = error == std::errc();
-    if (!parsed.inRange) parsed.value = negative ? INT32_MIN : INT32_MAX;
-    parsed.end = static_cast<std::size_t>(end - first);
-    return parsed;
+    // The usual field is a few digits and nothing else, and nine digits cannot leave the range: read
+    // inline, that costs a fraction of the full path (or of std::from_chars, which is a call).
+    const std::size_t n = text.size();
+    if (n - 1 < 9) {
+        std::size_t i = 0;
+        uint32_t value = 0;
+        for (; i < n; ++i) {
+            const unsigned digit = static_cast<unsigned char>(text[i] - '0');
+            if (digit > 9) break;
+            value = value * 10 + digit;
+        }
+        if (i == n) return ParsedInt{static_cast<int32_t>(value), true, true, n};
+    }
+    return internal::ParseIntInFull(text);
 }
 
 // The value ParseInt reads, whether or not there were digits.

@@ -42,8 +42,10 @@ std::string_view SectionName(ErrorSection section) {
 }
 
 MessageCode ErrorCodeMessage(std::string_view errorCode, std::initializer_list<MessageCode> reported) {
+    // Most rows have no error code.
+    if (!IsErrorCode(errorCode)) return MessageCode::None;
     for (const MessageCode code : reported)
-        if (kCodeNames[static_cast<size_t>(code)] == errorCode) return code;
+        if (SameText(kCodeNames[static_cast<size_t>(code)], errorCode)) return code;
     return MessageCode::None;
 }
 

@@ -70,7 +70,7 @@ std::string_view MessageText(MessageCode code);
 std::string_view SectionName(ErrorSection section);
 
 // The message of a table row's error code (such as "UZ05") when it is one of `reported`, the codes
-// the caller reports; None for any other text.
+// the caller reports; None for any other code and for a text that is no error code.
 MessageCode ErrorCodeMessage(std::string_view errorCode, std::initializer_list<MessageCode> reported);
 
 GroupingError MakeError(std::string_view field, std::string_view value, MessageCode messageCode, ErrorSection section);
