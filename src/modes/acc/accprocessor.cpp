@@ -23,7 +23,7 @@ constexpr DeclaredField kEpisodeFields[] = {
 }  // namespace
 
 bool ACCProcessor::PrepareState(const ReferenceData& data) {
-    if (!PrepareValidatorAndApproachSite(data, kEpisodeFields)) return false;
+    if (!PrepareValidatorAndApproachSite(data, kEpisodeFields, prepared_)) return false;
     prepared_.hrgTable = data.FindTriggers("ACC1", "ACC_CCUF");
     if (prepared_.hrgTable == nullptr) return false;
     fields_.inputEpisode = {"ACC_CCUF",

@@ -1,17 +1,17 @@
 #pragma once
 // Adult critical care: one HRG and a day count per critical care period.
 
-#include "modes/common/criticalcareprocessor.h"
+#include "modes/common/preparedmode.h"
 
 namespace quorvane {
 
-struct ACCState : CriticalCareState {
+struct ACCState : ValidatedState {
     const TriggerValueMap* hrgTable = nullptr;
 };
 
-class ACCProcessor final : public CriticalCareProcessor<ACCState> {
+class ACCProcessor final : public PreparedMode<ACCState> {
 public:
-    ACCProcessor() : CriticalCareProcessor("ACC", "Adult Critical Care (ACC)", 1) {}
+    ACCProcessor() : PreparedMode({"ACC", "Adult Critical Care (ACC)", 1, true}) {}
 
     bool GroupSpell(Spell& spell) const override;
 

@@ -46,10 +46,7 @@ struct APCState {
 
 class APCProcessor final : public PreparedMode<APCState> {
 public:
-    const char* GetCode() const override { return "APC"; }
-    const char* GetDescription() const override { return "Admitted Patient Care (APC)"; }
-    int32_t GetMaxEpisodes() const override { return 87; }
-    bool GetHideSpellOutput() const override { return false; }
+    APCProcessor() : PreparedMode({"APC", "Admitted Patient Care (APC)", 87, false}) {}
 
     // Always true: the outcome is in the records' success flags and errors.
     bool GroupSpell(Spell& spell) const override;

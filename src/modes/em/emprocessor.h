@@ -9,20 +9,16 @@
 
 namespace quorvane {
 
-struct EMState {
-    std::unique_ptr<EpisodeValidator> validator;
-    ApproachSiteLists approachSite;
+struct EMState : ValidatedState {
     const TriggerValueMap* combinations = nullptr;
     const TriggerValueMap* patientGroups = nullptr;
 };
 
 class EMProcessor final : public PreparedMode<EMState> {
 public:
-    const char* GetCode() const override { return "EM"; }
-    const char* GetDescription() const override { return "Emergency Medicine (EM)"; }
+    EMProcessor() : PreparedMode({"EM", "Emergency Medicine (EM)", 1, true}) {}
+
     bool GroupSpell(Spell& spell) const override;
-    int32_t GetMaxEpisodes() const override { return 1; }
-    bool GetHideSpellOutput() const override { return true; }
 
 private:
     bool PrepareState(const ReferenceData& data) override;

@@ -15,10 +15,8 @@
 
 namespace quorvane {
 
-struct NACState {
-    std::unique_ptr<EpisodeValidator> validator;
+struct NACState : ValidatedState {
     CodeDeleteLogic deleteLogic;
-    ApproachSiteLists approachSite;
     CombinationStep combinationStep;
     NACUnbundledStage unbundled;
     ProcedureCheck procedureCheck;
@@ -30,11 +28,9 @@ struct NACState {
 
 class NACProcessor final : public PreparedMode<NACState> {
 public:
-    const char* GetCode() const override { return "NAC"; }
-    const char* GetDescription() const override { return "Non-Admitted Consultations (NAC)"; }
+    NACProcessor() : PreparedMode({"NAC", "Non-Admitted Consultations (NAC)", 1, true}) {}
+
     bool GroupSpell(Spell& spell) const override;
-    int32_t GetMaxEpisodes() const override { return 1; }
-    bool GetHideSpellOutput() const override { return true; }
 
 private:
     bool PrepareState(const ReferenceData& data) override;

@@ -42,7 +42,7 @@ constexpr DeclaredField kEpisodeFields[] = {
 }  // namespace
 
 bool NCCProcessor::PrepareState(const ReferenceData& data) {
-    if (!PrepareValidatorAndApproachSite(data, kEpisodeFields)) return false;
+    if (!PrepareValidatorAndApproachSite(data, kEpisodeFields, prepared_)) return false;
     if ((prepared_.hierarchy = data.FindList("NCCHier")) == nullptr) return false;
     if ((prepared_.hrgTable = data.FindTriggers("NCC1", "CCAC")) == nullptr) return false;
     fields_.inputEpisode = {"PROCODET", "CCDate",  "DISDATE", "NCC_CCUF", "Age_days",

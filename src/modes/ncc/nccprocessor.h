@@ -2,18 +2,18 @@
 // Neonatal critical care: an HRG per daily episode from the dominant activity code, after the
 // mode has added activity codes of its own.
 
-#include "modes/common/criticalcareprocessor.h"
+#include "modes/common/preparedmode.h"
 
 namespace quorvane {
 
-struct NCCState : CriticalCareState {
+struct NCCState : ValidatedState {
     const CodeList* hierarchy = nullptr;
     const TriggerValueMap* hrgTable = nullptr;
 };
 
-class NCCProcessor final : public CriticalCareProcessor<NCCState> {
+class NCCProcessor final : public PreparedMode<NCCState> {
 public:
-    NCCProcessor() : CriticalCareProcessor("NCC", "Neonatal Critical Care (NCC)", 99) {}
+    NCCProcessor() : PreparedMode({"NCC", "Neonatal Critical Care (NCC)", 99, true}) {}
 
     bool GroupSpell(Spell& spell) const override;
 

@@ -26,12 +26,9 @@ constexpr DeclaredField kEpisodeFields[] = {
 }  // namespace
 
 bool RenalProcessor::PrepareState(const ReferenceData& data) {
-    RenalState& p = prepared_;
-    p.validator = std::make_unique<EpisodeValidator>(data.validationLists, kEpisodeFields);
-
-    if (!LoadApproachSite(data, p.approachSite)) return false;
-    p.hrgTable = data.FindTriggers("Renal", "RenalMod");
-    if (p.hrgTable == nullptr) return false;
+    if (!PrepareValidatorAndApproachSite(data, kEpisodeFields, prepared_)) return false;
+    prepared_.hrgTable = data.FindTriggers("Renal", "RenalMod");
+    if (prepared_.hrgTable == nullptr) return false;
 
     fields_.inputEpisode = {"RenalMod", "RenalSite", "RenalAccess", "HBV", "HCV", "HIV", "Age"};
     fields_.outputEpisode = {"HRG"};

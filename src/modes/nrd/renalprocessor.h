@@ -9,19 +9,15 @@
 
 namespace quorvane {
 
-struct RenalState {
-    std::unique_ptr<EpisodeValidator> validator;
-    ApproachSiteLists approachSite;
+struct RenalState : ValidatedState {
     const TriggerValueMap* hrgTable = nullptr;
 };
 
 class RenalProcessor final : public PreparedMode<RenalState> {
 public:
-    const char* GetCode() const override { return "NRD"; }
-    const char* GetDescription() const override { return "National Renal Dataset (NRD)"; }
+    RenalProcessor() : PreparedMode({"NRD", "National Renal Dataset (NRD)", 1, true}) {}
+
     bool GroupSpell(Spell& spell) const override;
-    int32_t GetMaxEpisodes() const override { return 1; }
-    bool GetHideSpellOutput() const override { return true; }
 
 private:
     bool PrepareState(const ReferenceData& data) override;

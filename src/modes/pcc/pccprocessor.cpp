@@ -37,7 +37,7 @@ constexpr DeclaredField kEpisodeFields[] = {
 bool PCCProcessor::PrepareState(const ReferenceData& data) {
     PCCTables& tables = prepared_.tables;
     tables.approachSite = &prepared_.approachSite;
-    if (!PrepareValidatorAndApproachSite(data, kEpisodeFields)) return false;
+    if (!PrepareValidatorAndApproachSite(data, kEpisodeFields, prepared_)) return false;
     if ((tables.hierarchy = data.FindList("PCCHier")) == nullptr) return false;
     if ((tables.activityTable = data.FindTriggers("PCC1", "CCAC")) == nullptr) return false;
     if ((tables.hrgTable = data.FindTriggers("PCC2", "HRG6")) == nullptr) return false;

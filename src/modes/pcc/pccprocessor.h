@@ -1,18 +1,18 @@
 #pragma once
 // Paediatric critical care: an HRG per daily episode, with rules that run across the spell.
 
-#include "modes/common/criticalcareprocessor.h"
+#include "modes/common/preparedmode.h"
 #include "modes/pcc/pcchrg.h"
 
 namespace quorvane {
 
-struct PCCState : CriticalCareState {
+struct PCCState : ValidatedState {
     PCCTables tables;
 };
 
-class PCCProcessor final : public CriticalCareProcessor<PCCState> {
+class PCCProcessor final : public PreparedMode<PCCState> {
 public:
-    PCCProcessor() : CriticalCareProcessor("PCC", "Paediatric Critical Care (PCC)", 99) {}
+    PCCProcessor() : PreparedMode({"PCC", "Paediatric Critical Care (PCC)", 99, true}) {}
 
     bool GroupSpell(Spell& spell) const override;
 
