@@ -1,5 +1,12 @@
 #pragma once
-// Upper-casing of codes as the classic locale does it: only a to z change.
+// Upper-casing of codes as the classic locale does it: only a to z change, whatever the locale of the
+// process.
+//
+//   ToUpperInPlace(code);                        // "a01" becomes "A01"
+//   ToUpperEach(episode.Array(item::Procedure));
+//
+// The texts change in place, keeping their length, so pointers into them stay valid. Safe from any
+// thread on texts no other thread uses.
 
 #include <string>
 
