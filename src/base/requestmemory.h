@@ -1,9 +1,14 @@
 #pragma once
 // Memory for the records of one request, released all at once when the request ends.
 //
+//   alignas(std::max_align_t) char buffer[16 * 1024];
+//   RequestMemoryScope scope(buffer, sizeof buffer);   // records made from here on use it
+//   Spell spell;                                       // must not outlive the scope
+//
 // Records made while a scope is open on the calling thread take their item storage from it, others
 // from the heap. The scope lives in the call's own stack frame: a record made in it must not outlive
-// it (a copy may: copies live on the heap).
+// it (a copy may: copies live on the heap). Pointers into the memory stay valid until the scope
+// ends. Threads: a scope belongs to the thread that opened it, and each thread has its own.
 
 #include <cstddef>
 #include <memory_resource>

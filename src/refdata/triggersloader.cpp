@@ -1,14 +1,8 @@
+#include "base/shortbytes.h"
 #include "refdata/loaders.h"
 #include "refdata/rowreader.h"
 
 namespace quorvane {
-namespace {
-
-bool StartsWith(const std::string& text, std::string_view prefix) {
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
-
-}  // namespace
 
 bool LoadTriggers(ReferenceData& data, const std::string& path, std::string_view key) {
     data.triggers.clear();

@@ -6,9 +6,6 @@
 
 namespace quorvane {
 
-// Compared as views, inline, rather than through the library's out-of-line compare with a C string.
-using namespace std::string_view_literals;
-
 bool BurnsStage::Prepare(const ApproachSiteLists& approachSite, const ReferenceData& data) {
     approachSite_ = &approachSite;
     burnsGroups_ = data.FindGroups("Core7", "Default", "0");
@@ -23,9 +20,9 @@ bool BurnsStage::Apply(ItemRecord& record) const {
     if (!match) return false;
     const RuleOutcome& outcome = *match.outcome;
     record.SetItem(item::BurnHRG, outcome.output);
-    if (BeginsWithU(outcome.output)) {
-        if (outcome.errorCode == "UZ15"sv)
-            record.AddError(MakeError("Diagnosis", "", MessageCode::UZ15, ErrorSection::Episode));
+    if (IsErrorHrg(outcome.output)) {
+        const MessageCode message = ErrorCodeMessage(outcome.errorCode, {MessageCode::UZ15});
+        if (message != MessageCode::None) record.AddError(MakeError("Diagnosis", "", message, ErrorSection::Episode));
         return true;
     }
     // For an ordinary HRG the error code column names the entry that refines it.

@@ -15,7 +15,7 @@ bool GlobalExceptionStage::Apply(ItemRecord& record) const {
     if (!prepared_) return false;
     const OutcomeRef match = FindOutcome(*approachSite_, record, *groups_, false);
     if (!match) return false;
-    if (BeginsWithU(match.outcome->output))
+    if (IsErrorHrg(match.outcome->output))
         record.AddError(MakeError("EPISODE", "Global exception grouped to chaper U", MessageCode::CustomText,
                                   ErrorSection::Episode));
     record.SetItem(item::ExceptHRG, match.outcome->output);

@@ -23,7 +23,7 @@ bool TraumaStage::Apply(ItemRecord& record) const {
     record.SetItem(item::TraumaHRG, byDiagnosis.outcome->output);
 
     const TextList& procedures = record.Array(item::Procedure);
-    const std::size_t dominant = HighestRanked(procedures, *procedureRanks_);
+    const std::size_t dominant = HighestRanked(procedures, *procedureRanks_).position;
     if (dominant == procedures.size()) return true;
 
     const std::string& procedure = procedures[dominant];

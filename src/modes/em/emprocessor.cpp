@@ -11,7 +11,6 @@ namespace quorvane {
 namespace {
 
 constexpr const char* kTable = "EM";
-constexpr std::string_view kErrorHrg = "UZ01Z";
 // Stand-ins for an attendance that lists only treatments, or only investigations.
 constexpr const char* kNoInvestigation = "24";
 constexpr const char* kNoTreatment = "99";
@@ -39,29 +38,27 @@ private:
     size_t stem_ = 0;
 };
 
+constexpr DeclaredField kEpisodeFields[] = {
+    {"Invest", "Invest", true},
+    {"Treat", "Treat", true},
+    {"Age", "Age", false},
+    {"AEPatGroup", "AEPatGroup", true},
+};
+
 }  // namespace
 
-bool EMProcessor::Prepare(const ReferenceData& data) {
-    validator_.reset();
-    approachSite_.clear();
-    combinations_ = nullptr;
-    patientGroups_ = nullptr;
-    fields_.Clear();
-
-    combinations_ = data.FindTriggers(kTable, "Combination");
-    if (combinations_ == nullptr) return false;
-    if (!LoadApproachSite(data, approachSite_)) return false;
-    patientGroups_ = data.FindTriggers(kTable, "AEPatGroup");
-    if (patientGroups_ == nullptr) return false;
+bool EMProcessor::PrepareState(const ReferenceData& data) {
+    EMState& p = prepared_;
+    p.combinations = data.FindTriggers(kTable, "Combination");
+    if (p.combinations == nullptr) return false;
+    if (!LoadApproachSite(data, p.approachSite)) return false;
+    p.patientGroups = data.FindTriggers(kTable, "AEPatGroup");
+    if (p.patientGroups == nullptr) return false;
 
     fields_.inputEpisode = {"Age", "AEPatGroup", "Invest", "Treat"};
     fields_.outputEpisode = {"HRG"};
 
-    validator_ = std::make_unique<EpisodeValidator>(data.validationLists);
-    validator_->AddField("Invest", "Invest", true);
-    validator_->AddField("Treat", "Treat", true);
-    validator_->AddField("Age", "Age", false);
-    validator_->AddField("AEPatGroup", "AEPatGroup", true);
+    p.validator = std::make_unique<EpisodeValidator>(data.validationLists, kEpisodeFields);
     return true;
 }
 
@@ -94,12 +91,12 @@ bool EMProcessor::PrepareAndValidate(Episode& episode) const {
     }
     if (invest.empty() && !treat.empty()) invest.assign(1, kNoInvestigation);
     if (!invest.empty() && treat.empty()) treat.assign(1, kNoTreatment);
-    return validator_ != nullptr && validator_->Validate(episode);
+    return prepared_.validator != nullptr && prepared_.validator->Validate(episode);
 }
 
 void EMProcessor::ChooseFromPairings(Episode& episode) const {
     std::string& hrg = episode.Item(item::HRG);
-    if (combinations_ == nullptr) return;
+    if (prepared_.combinations == nullptr) return;
     const TextList& invest = episode.Array(item::Invest);
     const TextList& treat = episode.Array(item::Treat);
     // One key buffer for all pairings: the investigation part is written once per investigation.
@@ -107,7 +104,8 @@ void EMProcessor::ChooseFromPairings(Episode& episode) const {
     for (const std::string& investigation : invest) {
         key.Start(investigation);
         for (const std::string& treatment : treat) {
-            const OutcomeRef found = MatchTrigger(approachSite_, episode, *combinations_, key.With(treatment), false);
+            const OutcomeRef found =
+                MatchTrigger(prepared_.approachSite, episode, *prepared_.combinations, key.With(treatment), false);
             if (!found) continue;
             const std::string& output = found.outcome->output;
             // Byte-wise: among equal HRGs the earliest pairing stays recorded.
@@ -121,9 +119,9 @@ void EMProcessor::ChooseFromPairings(Episode& episode) const {
 }
 
 void EMProcessor::ApplyPatientGroup(Episode& episode) const {
-    if (!episode.errors.empty() || episode.Item(item::HRG).empty() || patientGroups_ == nullptr) return;
+    if (!episode.errors.empty() || episode.Item(item::HRG).empty() || prepared_.patientGroups == nullptr) return;
     const OutcomeRef found =
-        MatchTrigger(approachSite_, episode, *patientGroups_, episode.Item(item::AEPatGroup), false);
+        MatchTrigger(prepared_.approachSite, episode, *prepared_.patientGroups, episode.Item(item::AEPatGroup), false);
     if (found && found.outcome->output != kErrorHrg) episode.SetItem(item::HRG, found.outcome->output);
 }
 

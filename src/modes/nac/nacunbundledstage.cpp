@@ -8,9 +8,6 @@
 
 namespace quorvane {
 
-// Compared as views, inline, rather than through the library's out-of-line compare with a C string.
-using namespace std::string_view_literals;
-
 namespace {
 
 // In the order they are tried; only the first family that matches a code counts.
@@ -54,7 +51,7 @@ void NACUnbundledStage::ApplySpecialty(ItemRecord& record) const {
     const std::string_view days = DayCount(record, item::SPCDAYS);
     if (specialty_ == nullptr) return;
     const OutcomeRef match = MatchTrigger(*approachSite_, record, *specialty_, record.Item(item::TRETSPEF), false);
-    if (match && match.outcome->output != "UZ99"sv) AppendWithDays(record, match.outcome->output, days);
+    if (match && match.outcome->output != kNoHrg) AppendWithDays(record, match.outcome->output, days);
 }
 
 }  // namespace quorvane

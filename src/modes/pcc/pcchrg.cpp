@@ -4,12 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "modes/common/dailyepisode.h"
+#include "base/textliterals.h"
+#include "modes/common/stagesupport.h"
 
 namespace quorvane {
-
-// Compared as views, inline, rather than through the library's out-of-line compare with a C string.
-using namespace std::string_view_literals;
 
 namespace {
 
@@ -17,19 +15,20 @@ constexpr size_t kLongestRun = 90;
 
 std::optional<size_t> TakeDominantCode(const PCCTables& tables, Episode& episode) {
     const TextList& codes = episode.Array(item::CCAC);
-    const auto position = FindDominantCode(codes, *tables.hierarchy, 0);
-    if (position) episode.SetItem(item::DomCC, codes[*position]);
+    const std::size_t position = HighestRanked(codes, *tables.hierarchy, 0).position;
+    if (position == codes.size()) return std::nullopt;
+    episode.SetItem(item::DomCC, codes[position]);
     return position;
 }
 
 void AssignFromDominant(const PCCTables& tables, Episode& episode, size_t position) {
-    SetTriggerPosition(episode, "Procedure", position);
+    SetTrigger(episode, "Procedure", position);
     const GateGroups* groups = FindGroups(*tables.activityTable, episode.Item(item::DomCC));
     if (groups == nullptr) return;
     const OutcomeRef found = FindOutcome(*tables.approachSite, episode, *groups, true);
     if (!found) return;
     std::string& hrg = episode.SetItem(item::HRG, found.outcome->output);
-    if (found.outcome->errorCode.compare(0, 2, "UZ") == 0) episode.SetItem(item::HRG_ERROR, found.outcome->errorCode);
+    if (IsErrorCode(found.outcome->errorCode)) episode.SetItem(item::HRG_ERROR, found.outcome->errorCode);
 
     const GateGroups* refined = FindGroups(*tables.hrgTable, std::string_view(hrg).substr(0, 4));
     if (refined == nullptr) return;
