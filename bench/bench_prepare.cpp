@@ -40,7 +40,7 @@ BENCHMARK(Memory)->Unit(benchmark::kMillisecond)->Iterations(1);
 void CompiledMemory(benchmark::State& state) {
     for (auto _ : state) {
         quorvane::ReferenceData data;
-        if (!data.Load(quorvane::bench::DataDir(), quorvane::DataFileKey()))
+        if (!data.Load(quorvane::bench::DataDir().c_str(), quorvane::DataFileKey()))
             return state.SkipWithError("the data did not load");
         const size_t loaded = quorvane::bench::ResidentBytes();
         quorvane::ClassificationBuilder builder(data);
@@ -77,7 +77,7 @@ BENCHMARK(Prepare)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void Compile(benchmark::State& state) {
     quorvane::ReferenceData data;
-    if (!data.Load(quorvane::bench::DataDir(), quorvane::DataFileKey()))
+    if (!data.Load(quorvane::bench::DataDir().c_str(), quorvane::DataFileKey()))
         return state.SkipWithError("the data did not load");
     for (auto _ : state) {
         quorvane::ClassificationBuilder builder(data);

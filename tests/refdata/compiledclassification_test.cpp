@@ -11,7 +11,7 @@
 
 #include "refdata/classificationbuilder.h"
 #include "support/generateddata.h"
-#include "support/rulecondition.h"
+#include "support/referencebuilder.h"
 
 namespace quorvane {
 namespace {

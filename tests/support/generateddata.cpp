@@ -32,7 +32,7 @@ struct Generated {
         generator::WriteClassification(sample, generator::ReadValidationLists(sample.at("ValidationLists.csv")), counts,
                                        rng, tables);
         for (const auto& [name, plain] : tables) dir.WriteEnciphered(name + ".enc", plain);
-        if (!data.Load(dir.Path(), kTestKey)) throw std::runtime_error("the generated data did not load");
+        if (!data.Load(dir.Path().c_str(), kTestKey)) throw std::runtime_error("the generated data did not load");
     }
 };
 
