@@ -1,6 +1,7 @@
 // Preparation on a data folder, next to its floor: deciphering and splitting the same six files
 // into records without building any table; and resident memory after one preparation next to the
-// size of the data.
+// size of the data. Compiling every table of the data for grouping (compiledclassification.h) is
+// measured beside them, in time and in memory.
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +10,7 @@
 
 #include "bench/benchdata.h"
 #include "plugin/processor.h"
+#include "refdata/classificationbuilder.h"
 #include "refdata/datafilekey.h"
 #include "refdata/encryptedcsvreader.h"
 
@@ -34,6 +36,22 @@ void Memory(benchmark::State& state) {
 }
 BENCHMARK(Memory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// What compiling every table adds to the resident memory of the loaded tables; in a process of its own too.
+void CompiledMemory(benchmark::State& state) {
+    for (auto _ : state) {
+        quorvane::ReferenceData data;
+        if (!data.Load(quorvane::bench::DataDir().c_str(), quorvane::DataFileKey()))
+            return state.SkipWithError("the data did not load");
+        const size_t loaded = quorvane::bench::ResidentBytes();
+        quorvane::ClassificationBuilder builder(data);
+        builder.SelectEverything();
+        const quorvane::CompiledClassification compiled = builder.Compile();
+        state.counters["compiled_MB"] = static_cast<double>(quorvane::bench::ResidentBytes() - loaded) / 1e6;
+        state.counters["codes"] = static_cast<double>(compiled.CodeCount());
+    }
+}
+BENCHMARK(CompiledMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void DecipherAndSplit(benchmark::State& state) {
     const std::string dir = quorvane::bench::DataDir();
     const std::string key = quorvane::DataFileKey();
@@ -56,6 +74,18 @@ void Prepare(benchmark::State& state) {
         if (!processor->Prepare(dir.c_str())) return state.SkipWithError("the data did not prepare");
 }
 BENCHMARK(Prepare)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void Compile(benchmark::State& state) {
+    quorvane::ReferenceData data;
+    if (!data.Load(quorvane::bench::DataDir().c_str(), quorvane::DataFileKey()))
+        return state.SkipWithError("the data did not load");
+    for (auto _ : state) {
+        quorvane::ClassificationBuilder builder(data);
+        builder.SelectEverything();
+        benchmark::DoNotOptimize(builder.Compile().CodeCount());
+    }
+}
+BENCHMARK(Compile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

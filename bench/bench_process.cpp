@@ -6,20 +6,15 @@
 
 #include <benchmark/benchmark.h>
 
-#include <rapidjson/document.h>
-#include <rapidjson/writer.h>
-
 #include <chrono>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
-#include <memory>
 #include <vector>
 
 #include "bench/benchdata.h"
+#include "bench/floor.h"
 #include "plugin/processor.h"
-#include "plugin/requesttext.h"
 
 namespace {
 
@@ -27,66 +22,14 @@ constexpr size_t kBufferSize = 1 << 20;
 constexpr size_t kBatch = 256;
 
 using Clock = std::chrono::steady_clock;
-using Document =
-    rapidjson::GenericDocument<rapidjson::UTF8<>, rapidjson::MemoryPoolAllocator<>, rapidjson::MemoryPoolAllocator<>>;
-
-// Writes into a fixed buffer as the plug-in's own sink does.
-struct BufferSink {
-    using Ch = char;
-    char* data;
-    size_t capacity;
-    size_t count = 0;
-    void Put(char c) {
-        if (count < capacity) data[count] = c;
-        ++count;
-    }
-    void Flush() {}
-};
-
-quorvane::Processor& Prepared() {
-    static const std::unique_ptr<quorvane::Processor> processor = [] {
-        auto p = std::make_unique<quorvane::Processor>();
-        if (!p->Prepare(quorvane::bench::DataDir().c_str())) {
-            std::cerr << "the data did not prepare\n";
-            std::exit(1);
-        }
-        return p;
-    }();
-    return *processor;
-}
-
-// What parsing the request and writing `length` response bytes cost alone.
-size_t Floor(const std::string& request, size_t length, const std::string& filler, std::vector<char>& buffer) {
-    // As the plug-in parses a usual request and writes, but into a tree: recursively, the texts decoded
-    // in place in a copy of the request, and the copy, the tree, the parser's stacks and the writer's
-    // levels in buffers on the stack.
-    quorvane::RequestText text(request.c_str());
-    char treeBuffer[8 * 1024];
-    rapidjson::MemoryPoolAllocator<> treeAllocator(treeBuffer, sizeof treeBuffer);
-    alignas(std::max_align_t) char stackBuffer[8 * 1024];
-    rapidjson::MemoryPoolAllocator<> stackAllocator(stackBuffer, sizeof stackBuffer);
-    Document doc(&treeAllocator, 2 * 1024, &stackAllocator);
-    doc.ParseInsitu(text.Get());
-    BufferSink out{buffer.data(), buffer.size()};
-    alignas(std::max_align_t) char levelBuffer[1024];
-    rapidjson::MemoryPoolAllocator<> levelAllocator(levelBuffer, sizeof levelBuffer);
-    rapidjson::Writer<BufferSink, rapidjson::UTF8<>, rapidjson::UTF8<>, rapidjson::MemoryPoolAllocator<>> writer(
-        out, &levelAllocator);
-    writer.StartObject();
-    writer.Key("R");
-    // {"R":"..."} plus the terminator is 8 bytes around the text.
-    writer.String(filler.data(), static_cast<rapidjson::SizeType>(length > 8 ? length - 8 : 0));
-    writer.EndObject();
-    out.Put('\0');
-    return out.count;
-}
+using quorvane::bench::Floor;
 
 double Nanoseconds(Clock::duration d) { return std::chrono::duration<double, std::nano>(d).count(); }
 
 void Group(benchmark::State& state, const std::string& mode) {
     const auto& requests = quorvane::bench::RequestsOf(mode);
     if (requests.size() < 2 * kBatch) return state.SkipWithError("too few requests of this mode");
-    quorvane::Processor& processor = Prepared();
+    quorvane::Processor& processor = quorvane::bench::PreparedProcessor();
     std::vector<char> buffer(kBufferSize);
     std::vector<size_t> lengths;
     size_t successes = 0;

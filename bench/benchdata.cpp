@@ -3,10 +3,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <map>
+#include <memory>
 #include <stdexcept>
 
 #include <unistd.h>
+
+#include "plugin/processor.h"
 
 namespace quorvane::bench {
 
@@ -57,6 +61,18 @@ std::map<std::string, std::vector<std::string>> ReadRequests() {
 }  // namespace
 
 std::string DataDir() { return Setting("QUORVANE_BENCH_DATA"); }
+
+Processor& PreparedProcessor() {
+    static const std::unique_ptr<Processor> processor = [] {
+        auto p = std::make_unique<Processor>();
+        if (!p->Prepare(DataDir().c_str())) {
+            std::cerr << "the data did not prepare\n";
+            std::exit(1);
+        }
+        return p;
+    }();
+    return *processor;
+}
 
 const std::vector<std::string>& RequestsOf(const std::string& mode) {
     static const std::map<std::string, std::vector<std::string>> byMode = ReadRequests();

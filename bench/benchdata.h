@@ -7,9 +7,15 @@
 #include <string>
 #include <vector>
 
+namespace quorvane {
+class Processor;
+}
+
 namespace quorvane::bench {
 
 std::string DataDir();
+// A processor prepared on DataDir() once; the program ends when the data do not prepare.
+Processor& PreparedProcessor();
 // The first requests of the file whose "Group" is `mode` (at most a fixed number per mode), read
 // once for all modes.
 const std::vector<std::string>& RequestsOf(const std::string& mode);

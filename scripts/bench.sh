@@ -5,11 +5,13 @@
 #
 # Builds a Release tree in build-bench/ (QUORVANE_BENCH_BUILD overrides), generates the data and the
 # requests from data/sample with a fixed seed, then prints preparation against its decipher-and-split
-# floor, resident memory against the data size, grouping per mode on one thread against its JSON
-# floor, the throughput of `quorvane group` on 1, 2, 4 ... threads up to every core, on the request
-# lines and on the same records as CSV files, its time and peak memory on one line of 10, 100 and
-# 1,000 MB, and a load test of `quorvane serve`: 32 clients (wrk) for 20 seconds, every answer checked
-# against `quorvane group`'s.
+# floor and resident memory against the data size, each with what compiling the tables for grouping
+# adds, also on a larger classification; grouping per mode on one thread against its JSON floor, the
+# throughput of `quorvane group` on 1, 2, 4 ... threads up to every core, on the request lines and on
+# the same records as CSV files, `quorvane compare` of two versions against `quorvane group` with one,
+# group's time and peak memory on one line of 10, 100 and 1,000 MB, a load test of `quorvane serve`:
+# 32 clients (wrk) for 20 seconds, every answer checked against `quorvane group`'s, and the Python
+# package's rates against the host's.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -19,20 +21,41 @@ work=$build/benchdata
 cores=$(nproc)
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVANE_BUILD_TESTS=OFF >/dev/null
-ninja -C "$build" -j"$(( cores < 8 ? cores : 8 ))" quorvane_generate quorvane_host bench_prepare bench_process >/dev/null
+ninja -C "$build" -j"$(( cores < 8 ? cores : 8 ))" quorvane_generate quorvane_host bench_prepare bench_process bench_counts \
+    >/dev/null
 
 mkdir -p "$work"
 echo "generating the national-scale data and $count requests ..."
 "$build/tools/quorvane-generate" "$root/data/sample" "$work/national" "$work/requests.jsonl" --requests "$count"
+# Preparation must meet its goals on a classification of this size as well.
+"$build/tools/quorvane-generate" "$root/data/sample" "$work/large" /dev/null --requests 0 \
+    --list-rows 450000 --rule-rows 23000 --trigger-rows 145000
 export QUORVANE_BENCH_DATA=$work/national/ QUORVANE_BENCH_REQUESTS=$work/requests.jsonl
 
 echo "running the benchmarks ..."
 # The machine may be busy: timings are the median of five runs (a mode and its floor alternate within
 # each, see bench/bench_process.cpp). Memory is measured once, first.
 repeat="--benchmark_repetitions=5 --benchmark_report_aggregates_only=true --benchmark_format=json"
-"$build/bench/bench_prepare" --benchmark_filter=Memory --benchmark_format=json >"$work/memory.json" 2>/dev/null
-"$build/bench/bench_prepare" --benchmark_filter='DecipherAndSplit|Prepare' $repeat >"$work/prepare.json" 2>/dev/null
+for data in national large; do
+    for memory in Memory CompiledMemory; do
+        QUORVANE_BENCH_DATA=$work/$data/ "$build/bench/bench_prepare" --benchmark_filter="^$memory/" \
+            --benchmark_format=json >"$work/$memory-$data.json" 2>/dev/null
+    done
+    QUORVANE_BENCH_DATA=$work/$data/ "$build/bench/bench_prepare" --benchmark_filter='DecipherAndSplit|Prepare|Compile' \
+        $repeat >"$work/prepare-$data.json" 2>/dev/null
+done
 "$build/bench/bench_process" $repeat >"$work/process.json" 2>/dev/null
+
+echo "counting instructions and simulated misses under callgrind ..."
+# Deterministic, unlike the timings: each mode and each floor in a process of its own, all at once.
+for mode in APC NAC EM ACC PCC NCC NRD; do
+    for kind in group floor; do
+        valgrind --tool=callgrind --collect-atstart=no --cache-sim=yes --LL=4194304,16,64 \
+            --callgrind-out-file="$work/counts-$mode-$kind.out" "$build/bench/bench_counts" "$mode" "$kind" \
+            >"$work/counts-$mode-$kind.txt" 2>/dev/null &
+    done
+done
+wait
 
 # The records per second of one `quorvane group` run, read from its summary (standard error is no
 # terminal here, so no progress line runs): rate THREADS ARGUMENTS...
@@ -75,6 +98,23 @@ while :; do
     threads=$(( threads * 2 > cores ? cores : threads * 2 ))
 done
 
+# compare against group, both on every core and writing files: group with the national data alone,
+# compare with it and a next version whose every tenth trigger row gives another HRG. Wall times, each
+# pair run three times, the medians counting.
+mkdir -p "$work/national-next-plain"
+cp "$work/national/"*.csv "$work/national-next-plain/"
+awk -F, -v OFS=, 'NR > 1 && NR % 10 == 0 { $5 = $5 "N" } 1' "$work/national/TriggerAndRulesToHrg.csv" \
+    >"$work/national-next-plain/TriggerAndRulesToHrg.csv"
+"$build/tools/quorvane" pack "$work/national-next-plain" "$work/national-next" >/dev/null
+: >"$work/compare.txt"
+for run in 1 2 3; do
+    /usr/bin/time -f "group %e" -a -o "$work/compare.txt" \
+        "$build/tools/quorvane" group --data "$work/national/" -q -o "$work/responses.jsonl" "$work/requests.jsonl"
+    /usr/bin/time -f "compare %e" -a -o "$work/compare.txt" "$build/tools/quorvane" compare --base "$work/national/" \
+        --new "$work/national-next/" --out-dir "$work/compared" "$work/requests.jsonl" 2>/dev/null
+done
+rm -rf "$work/responses.jsonl" "$work/compared"
+
 # One request of a long line: the time and memory of reading it must grow with its length alone.
 : >"$work/longlines.txt"
 for mb in 10 100 1000; do
@@ -111,21 +151,46 @@ def load(name):
     runs = json.load(open(f"{work}/{name}"))["benchmarks"]
     return {b["run_name"].split("/min_time")[0].split("/iterations")[0]: b for b in runs
             if b.get("aggregate_name", "median") == "median"}
-prepare, process = load("prepare.json") | load("memory.json"), load("process.json")
+process = load("process.json")
 print(f"\nmachine: {cores} cores")
-p, f, m = prepare["Prepare"], prepare["DecipherAndSplit"], prepare["Memory"]
-print(f"CS_Prepare             {p['real_time']:8.0f} ms   decipher and split {f['real_time']:6.0f} ms   "
-      f"{p['real_time'] / f['real_time']:4.2f}x (goal <= 3x)")
-print(f"resident after prepare {m['resident_MB']:8.1f} MB   data               {m['data_MB']:6.1f} MB   "
-      f"{m['ratio']:4.2f}x (goal <= 4x)")
-print(f"\n{'mode':6} {'requests/s':>12} {'floor/s':>12} {'ratio':>7} {'goal':>6} {'grouped':>8}")
+for data, title in [("national", "national-scale classification"),
+                    ("large", "larger classification: 450,000 list rows, 23,000 rule rows, 145,000 trigger rows")]:
+    prepare = load(f"prepare-{data}.json") | load(f"Memory-{data}.json") | load(f"CompiledMemory-{data}.json")
+    p, f, c, m = prepare["Prepare"], prepare["DecipherAndSplit"], prepare["Compile"], prepare["Memory"]
+    cm = prepare["CompiledMemory"]
+    print(f"{title}:")
+    print(f"CS_Prepare             {p['real_time']:8.0f} ms   decipher and split {f['real_time']:6.0f} ms   "
+          f"{p['real_time'] / f['real_time']:4.2f}x (goal <= 3x)")
+    print(f"  and compiling        {c['real_time']:8.0f} ms   "
+          f"{' ' * 28}{(p['real_time'] + c['real_time']) / f['real_time']:4.2f}x with it")
+    print(f"resident after prepare {m['resident_MB']:8.1f} MB   data               {m['data_MB']:6.1f} MB   "
+          f"{m['ratio']:4.2f}x (goal <= 4x)")
+    print(f"  and compiled         {cm['compiled_MB']:8.1f} MB   {cm['codes']:8.0f} codes{' ' * 13}"
+          f"{(m['resident_MB'] + cm['compiled_MB']) / m['data_MB']:4.2f}x with it")
+def counts(mode, kind):
+    """Instructions and last-level misses per counted request, from callgrind's summary."""
+    try:
+        requests = int(open(f"{work}/counts-{mode}-{kind}.txt").read().split()[0])
+        lines = open(f"{work}/counts-{mode}-{kind}.out").read().splitlines()
+    except (OSError, IndexError, ValueError):
+        return None
+    events = next(l for l in lines if l.startswith("events:")).split()[1:]
+    totals = dict(zip(events, map(int, next(l for l in lines if l.startswith("summary:")).split()[1:])))
+    return totals["Ir"] / requests, (totals["ILmr"] + totals["DLmr"] + totals["DLmw"]) / requests
+print(f"\n{'mode':6} {'requests/s':>12} {'floor/s':>12} {'ratio':>7} {'goal':>6} {'grouped':>8}"
+      f" {'instr.':>8} {'floor':>7} {'ratio':>6} {'LL miss':>8} {'floor':>6}   (per request; callgrind, 4 MB LL)")
 for mode in ["APC", "NAC", "EM", "ACC", "PCC", "NCC", "NRD"]:
     g = process.get(f"Group/{mode}")
     if not g or "ratio" not in g:
         print(f"{mode:6} (too few requests)")
         continue
-    print(f"{mode:6} {g['group_per_s']:12.0f} {g['floor_per_s']:12.0f} {g['ratio']:6.2f}x "
-          f"{'<= 3x' if mode == 'APC' else '<= 2x':>6} {g['success_pct']:7.1f}%")
+    line = (f"{mode:6} {g['group_per_s']:12.0f} {g['floor_per_s']:12.0f} {g['ratio']:6.2f}x "
+            f"{'<= 3x' if mode == 'APC' else '<= 2x':>6} {g['success_pct']:7.1f}%")
+    grouped, floor = counts(mode, "group"), counts(mode, "floor")
+    if grouped and floor:
+        line += (f" {grouped[0] / 1000:7.1f}k {floor[0] / 1000:6.1f}k {grouped[0] / floor[0]:5.2f}x"
+                 f" {grouped[1]:8.1f} {floor[1]:6.1f}")
+    print(line)
 rows = [line.split() for line in open(f"{work}/host.txt") if len(line.split()) == 2]
 if rows:
     base = float(rows[0][1])
@@ -140,6 +205,13 @@ if rows:
     for t, lines, flat in rows:
         print(f"{t:>7} {float(lines):12.0f} {float(flat):12.0f} {float(lines) / float(flat):8.2f}x "
               f"{100 * float(flat) / (base * int(t)):9.0f}%")
+times = {"group": [], "compare": []}
+for line in open(f"{work}/compare.txt"):
+    command, seconds = line.split()
+    times[command].append(float(seconds))
+group, compare = (sorted(times[c])[len(times[c]) // 2] for c in ("group", "compare"))
+print(f"\nquorvane compare {compare:6.2f} s   quorvane group {group:6.2f} s   {compare / group:4.2f}x (goal <= 2.2x; "
+      f"both versions, all cores, outputs to files)")
 print(f"\n{'line MB':>7} {'seconds':>8} {'peak MB':>8}   (quorvane group, one request of one long line)")
 for line in open(f"{work}/longlines.txt"):
     mb, seconds, kb = line.split()
@@ -156,3 +228,7 @@ group_rate = float(open(f"{work}/serve-group.txt").read().strip() or 0)
 print(f"\nquorvane serve, 32 clients for 20 s: {rate} requests/s, {errors} errors, {unlike} answers unlike "
       f"quorvane group's; quorvane group on the same requests: {group_rate:.0f} records/s")
 EOF
+
+# group_many on one thread and a Dask cluster of one worker per core, next to the host's medians.
+PYTHONPATH=$root/python /usr/bin/python3 "$root/bench/python_bench.py" "$work/national/" "$work/requests.jsonl" \
+  "$build/libquorvane.so" "$(sed -n 1p "$work/host.txt" | cut -d' ' -f2)" "$(tail -n 1 "$work/host.txt" | cut -d' ' -f2)"

@@ -20,6 +20,18 @@ while IFS= read -r line; do
   { printf '\xff\x7f'; printf '%s' "$line"; } > "$corpus/capacity/seed$i"
   i=$((i + 1))
 done < data/sample/requests.jsonl
+# And the shapes that once cost a call memory or stack out of all proportion: an array member repeated,
+# nesting past the recursive parser's depth.
+{
+  printf '{"Group":"APC","Spell":{"Episodes":[{"Id":"1","Age":"67","SEX":"1"'
+  for _ in $(seq 500); do printf ',"Diagnosis":["I210","A01"]'; done
+  printf '}]}}'
+} > "$corpus/requests/repeated"
+{
+  printf '{"Group":"NRD","Spell":{"Deep":'
+  printf '%.0s[' $(seq 300); printf '%.0s]' $(seq 300)
+  printf ',"Episodes":[{"Id":"1"}]}}'
+} > "$corpus/requests/nested"
 n=0
 for name in ValidationLists Lists RuleDefs TriggerAndRulesToHrg Combination Code; do
   { printf "\\x$(printf %02x $n)"; cat "data/sample/$name.csv"; } > "$corpus/refdata/seed$n"

@@ -11,7 +11,8 @@ trap 'rm -rf "$logs"' EXIT
 passed() {
   local count
   count=$(sed -n -e 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' \
-    -e 's/^\[  PASSED  \] \([0-9]*\) tests\{0,1\}\..*/\1/p' -e 's/^Ran \([0-9]*\) tests\{0,1\} in .*/\1/p' "$logs/$1" | tail -n 1)
+    -e 's/^\[  PASSED  \] \([0-9]*\) tests\{0,1\}\..*/\1/p' -e 's/^Ran \([0-9]*\) tests\{0,1\} in .*/\1/p' \
+    -e 's/^=* *\([0-9][0-9]*\) passed.*/\1/p' "$logs/$1" | tail -n 1)
   [ -n "$count" ] || fail "the $1 run reported no count of passed tests"
   echo "$count"
 }
@@ -25,6 +26,10 @@ step "The page of quorvane serve in headless Chromium"
 /usr/bin/python3 tools/tests/serve_page_test.py build/tools/quorvane build/data/sample build/screenshots 2>&1 \
   | tee "$logs/page" || fail "the page of quorvane serve"
 echo "screenshots in build/screenshots/"
+step "Python package"
+# Debian's Python, which sees the Debian packages pandas and Dask come from.
+PYTHONPATH=python /usr/bin/python3 -m pytest -q -p no:cacheprovider python/tests | tee "$logs/python" \
+  || fail "Python package tests"
 
 # The Windows DLL, cross-built and run under wine; prints its own headings and what failed.
 bash scripts/test-windows.sh | tee "$logs/windows" || exit 1
@@ -52,9 +57,10 @@ bash scripts/fuzz.sh 60 | tee "$logs/fuzz" || fail "fuzzing"
 
 linux=$(passed linux)
 page=$(passed page)
+python=$(passed python)
 windows=$(passed windows)
 asan=$(passed asan)
 tsan=$(passed tsan)
 targets=$(grep -c '^fuzz: .* for [0-9]*s$' "$logs/fuzz")
 echo
-echo "Linux $linux, page $page, Windows $windows, sanitizers $asan, TSan $tsan, fuzzing $targets targets: all passed"
+echo "Linux $linux, page $page, Python $python, Windows $windows, sanitizers $asan, TSan $tsan, fuzzing $targets targets: all passed"

@@ -1,6 +1,10 @@
 #pragma once
 // A name as a store of values by name takes it (see namedvalues.h): its text, its hash, and the fixed
 // slot the store keeps its value in, when it has one.
+//
+//   const ItemName name{text, NameHash(text)};   // a name without a slot
+//
+// A value: it points at its text, which must outlive it, and owns nothing.
 
 #include <cstdint>
 #include <string_view>

@@ -3,11 +3,18 @@
 // Slots::kEnd) (for records, the names of itemnames.h) have their values in place, in an array of one
 // per slot with a bit for each filled one; the others are entries found through a small hash index.
 //
+//   NamedValues<std::string, 5> items;           // first chunk of 2^5 entries, no fixed slots
+//   items["SEX"] = "1";                          // access inserts an empty value first
+//   if (const std::string* sex = items.find("SEX")) ...
+//   items.ForEach([](std::string_view name, const std::string& value) { ... });
+//
 // A grouping reads and writes dozens of items per record, so lookups must be cheap and a record must
-// not allocate per item. Slot values and entries never move, so a reference to a value stays valid
-// while other items are added, as modes rely on; erasing an entry leaves a dead one behind. The slot
-// values, entry chunks and index come from the request's memory (see requestmemory.h), so a request's
-// records cost no heap calls of their own.
+// not allocate per item. Pointers and references: slot values and entries never move, so a reference
+// to a value stays valid while other items are added, as modes rely on, until the store is cleared or
+// destroyed; erasing an entry leaves a dead one behind. Memory: the slot values, entry chunks and
+// index come from the memory the store was made in (by default the request's, see requestmemory.h),
+// so a request's records cost no heap calls of their own; a copy lives on the heap. Threads: one
+// store is for one thread at a time; const lookups of a store no thread changes may run on many.
 
 #include <array>
 #include <cstdint>

@@ -1,5 +1,9 @@
 #pragma once
 // The hash of a data item name, for the records' index and the names resolved ahead.
+//
+//   const uint32_t hash = NameHash("PROCODET");   // the same for the same bytes, in any process
+//
+// A plain function of its argument: it keeps nothing and may be called from any thread.
 
 #include <cstdint>
 #include <cstring>

@@ -10,6 +10,8 @@ namespace {
 thread_local std::pmr::memory_resource* current = nullptr;
 
 constexpr size_t kFirstBlockSize = 64 * 1024;
+// Blocks stop doubling here, so that the unused end of the last one stays small beside a large request.
+constexpr size_t kLargestBlockSize = 1024 * 1024;
 
 }  // namespace
 
@@ -39,17 +41,26 @@ void* RequestArena::Bump(size_t bytes, size_t alignment) {
     return reinterpret_cast<void*>(at);
 }
 
-void* RequestArena::AllocateInNewBlock(size_t bytes, size_t alignment) {
-    // Room for the header and the worst alignment of the first allocation.
-    const size_t overhead = sizeof(Block) + alignment;
-    if (bytes > SIZE_MAX / 2 - overhead) throw std::bad_alloc();
-    while (nextBlockSize_ < bytes + overhead) nextBlockSize_ *= 2;
-    auto* block = static_cast<Block*>(::operator new(nextBlockSize_));
+RequestArena::Block* RequestArena::NewBlock(size_t size) {
+    auto* block = static_cast<Block*>(::operator new(size));
     block->previous = blocks_;
     blocks_ = block;
+    return block;
+}
+
+void* RequestArena::AllocateInNewBlock(size_t bytes, size_t alignment) {
+    // Room for the header and the worst alignment of the piece.
+    const size_t overhead = sizeof(Block) + alignment;
+    if (bytes > SIZE_MAX / 2 - overhead) throw std::bad_alloc();
+    if (bytes + overhead > nextBlockSize_) {
+        // A piece larger than a block gets one of its own, and the current block keeps its room.
+        const auto at = reinterpret_cast<uintptr_t>(NewBlock(bytes + overhead) + 1);
+        return reinterpret_cast<void*>((at + (alignment - 1)) & ~uintptr_t{alignment - 1});
+    }
+    Block* block = NewBlock(nextBlockSize_);
     next_ = reinterpret_cast<char*>(block + 1);
     end_ = reinterpret_cast<char*>(block) + nextBlockSize_;
-    if (nextBlockSize_ <= SIZE_MAX / 2) nextBlockSize_ *= 2;
+    if (nextBlockSize_ < kLargestBlockSize) nextBlockSize_ *= 2;
     return Bump(bytes, alignment);
 }
 

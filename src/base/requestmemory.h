@@ -1,9 +1,14 @@
 #pragma once
 // Memory for the records of one request, released all at once when the request ends.
 //
+//   alignas(std::max_align_t) char buffer[16 * 1024];
+//   RequestMemoryScope scope(buffer, sizeof buffer);   // records made from here on use it
+//   Spell spell;                                       // must not outlive the scope
+//
 // Records made while a scope is open on the calling thread take their item storage from it, others
 // from the heap. The scope lives in the call's own stack frame: a record made in it must not outlive
-// it (a copy may: copies live on the heap).
+// it (a copy may: copies live on the heap). Pointers into the memory stay valid until the scope
+// ends. Threads: a scope belongs to the thread that opened it, and each thread has its own.
 
 #include <cstddef>
 #include <memory_resource>
@@ -14,8 +19,9 @@ namespace quorvane {
 // Where records allocate now: the open scope's memory, else the heap.
 std::pmr::memory_resource* RecordMemory();
 
-// Bump allocation over a caller's buffer, then over heap blocks each twice the size of the last;
-// nothing is given back before the arena ends.
+// Bump allocation over a caller's buffer, then over heap blocks each twice the size of the last up to
+// a megabyte, a piece larger than the next block in a block of its own; nothing is given back before
+// the arena ends.
 class RequestArena final : public std::pmr::memory_resource {
 public:
     RequestArena(void* buffer, size_t size);
@@ -35,6 +41,7 @@ private:
     void* Bump(size_t bytes, size_t alignment);
     // A new block, and the piece from it. Out of line, so that the common bump saves no registers.
     [[gnu::noinline]] void* AllocateInNewBlock(size_t bytes, size_t alignment);
+    Block* NewBlock(size_t size);
 
     char* next_;
     char* end_;

@@ -1,5 +1,13 @@
 #pragma once
-// Comparing and copying the short byte runs of names and codes without a library call.
+// Comparing and copying the short byte runs of names and codes without a library call: a library
+// call costs more than the few bytes of an item name or a code.
+//
+//   if (SameText(entry, name)) ...              // equal lengths and bytes
+//   if (StartsWith(code, "UZ")) ...
+//   CopyBytes(to, from, name.size());           // the runs must not overlap
+//
+// Plain functions of their arguments: they keep nothing, read no byte outside the runs, and may be
+// called from any thread.
 
 #include <cstddef>
 #include <cstdint>
@@ -33,6 +41,10 @@ inline bool SameBytes(const char* a, const char* b, std::size_t size) {
 
 inline bool SameText(std::string_view a, std::string_view b) {
     return a.size() == b.size() && SameBytes(a.data(), b.data(), a.size());
+}
+
+inline bool StartsWith(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && SameBytes(text.data(), prefix.data(), prefix.size());
 }
 
 // `size` bytes from `from` to `to`, which do not overlap.

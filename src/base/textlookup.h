@@ -1,5 +1,11 @@
 #pragma once
 // Lookup of a Boost table keyed by text, by a string_view, without building a std::string key.
+//
+//   if (const CodeList* list = FindValue(data.lists, name)) ...
+//   auto it = FindText(data.validationLists, name);
+//
+// The results point into the table, and last while it is not changed. Lookups only: as safe from many
+// threads as the table's own const find.
 
 #include <boost/container_hash/hash.hpp>
 

@@ -1,11 +1,21 @@
 #pragma once
 // Tables keyed by text, for the lookups made with request values on every request.
 //
+//   TextMap<int32_t> ranks;
+//   ranks["P50"] = 5;                            // access inserts a zero value first
+//   if (const int32_t* rank = ranks.Find(code)) ...
+//   TextSet permitted{"1", "2"};
+//   if (permitted.Contains(sex)) ...
+//
 // Keys are mostly codes of a few bytes, and most lookups miss. A key of up to seven bytes is packed
 // with its length into one word, in an open-addressed array of slots (see internal/packedslots.h): a
 // probe usually reads a single cache line, and a national classification's tables take a fraction of
 // the room that string-keyed buckets would, so more of them stay in the caches. Longer keys go to a
 // hopscotch table beside the slots.
+//
+// Pointers: inserting or erasing may move every value, so take pointers into a table only once it is
+// filled; they then last as long as the table. Threads: tables are filled by one thread, at load; once
+// filled, any number of threads may look them up at once.
 
 #include <tsl/hopscotch_map.h>
 
@@ -225,6 +235,12 @@ public:
         for (; first != last; ++first) insert(*first);
     }
     std::size_t erase(std::string_view text) { return members_.erase(text); }
+
+    // Calls f(member) for every member, in no particular order; the view lasts for the call only.
+    template <class F>
+    void ForEach(F&& f) const {
+        members_.ForEach([&f](std::string_view member, const Member&) { f(member); });
+    }
 
 private:
     struct Member {};

@@ -4,13 +4,12 @@
 
 #include <initializer_list>
 
-#include "base/viewhash.h"
-
 namespace quorvane {
 namespace {
 
-using AttributeTable = boost::unordered_map<std::string_view, FieldAttributeList, ViewHash>;
-using ModeAttributeTable = boost::unordered_map<std::string_view, AttributeTable, ViewHash>;
+// Keyed by views of literals, so that a lookup builds no string.
+using AttributeTable = boost::unordered_map<std::string_view, FieldAttributeList>;
+using ModeAttributeTable = boost::unordered_map<std::string_view, AttributeTable>;
 
 const AttributeTable& FieldAttributes() {
     static const AttributeTable table = [] {

@@ -5,28 +5,26 @@
 namespace quorvane {
 namespace {
 
+// A code named after a classification error code ("UZ05") has a text that begins with it.
+constexpr bool TextNamesItsCode(std::string_view code, std::string_view text) {
+    if (code.substr(0, 2) != "UZ") return true;
+    return text.size() > code.size() + 3 && text.substr(0, code.size()) == code && text.substr(code.size(), 3) == " - ";
+}
+#define QUORVANE_CHECK_MESSAGE(code, text) \
+    static_assert(TextNamesItsCode(#code, text), "the text of " #code " begins with another code");
+QUORVANE_MESSAGES(QUORVANE_CHECK_MESSAGE)
+#undef QUORVANE_CHECK_MESSAGE
+
 constexpr std::string_view kMessages[] = {
-    "",
-    "Backwards compatibility",
-    "is blank",
-    "is invalid",
-    "UZ01 - Invalid Primary Diagnosis",
-    "UZ02 - Poorly Coded Primary Diagnosis",
-    "is not unique in the spell",
-    "Spell exceeds 87 episodes",
-    "rises by more than expected in the spell",
-    "falls in episodes in the spell",
-    "is inconsistent in spell",
-    "UZ05 - Invalid procedure for Casemix grouping purposes",
-    "UZ06 - Poorly coded procedure for Casemix grouping purposes",
-    "UZ14 - Renal (NRD) Error",
-    "UZ11 - Neonatal Critical Care Error",
-    "UZ21 - CCAC Inappropriate for NCC",
-    "UZ13 - ACC grouping error",
-    "UZ03 - Diagnosis Conflicts with Age",
-    "UZ04 - Diagnosis Conflicts with Anatomical Site",
-    "UZ15 - Burns primary diagnosis code of unspecified body region or with no subsequent total body surface "
-    "area(TBSA) code",
+#define QUORVANE_MESSAGE_TEXT(code, text) text,
+    QUORVANE_MESSAGES(QUORVANE_MESSAGE_TEXT)
+#undef QUORVANE_MESSAGE_TEXT
+};
+
+constexpr std::string_view kCodeNames[] = {
+#define QUORVANE_MESSAGE_NAME(code, text) #code,
+    QUORVANE_MESSAGES(QUORVANE_MESSAGE_NAME)
+#undef QUORVANE_MESSAGE_NAME
 };
 
 constexpr std::string_view kSections[] = {"episode", "spell"};
@@ -41,6 +39,14 @@ std::string_view MessageText(MessageCode code) {
 std::string_view SectionName(ErrorSection section) {
     const auto i = static_cast<size_t>(section);
     return i < std::size(kSections) ? kSections[i] : std::string_view();
+}
+
+MessageCode ErrorCodeMessage(std::string_view errorCode, std::initializer_list<MessageCode> reported) {
+    // Most rows have no error code.
+    if (!IsErrorCode(errorCode)) return MessageCode::None;
+    for (const MessageCode code : reported)
+        if (SameText(kCodeNames[static_cast<size_t>(code)], errorCode)) return code;
+    return MessageCode::None;
 }
 
 GroupingError MakeError(std::string_view field, std::string_view value, MessageCode messageCode, ErrorSection section) {

@@ -20,9 +20,10 @@ class Trace;
 // copy takes it from the heap. Two arrays swap only when they share their memory.
 using TextList = std::pmr::vector<std::string>;
 
-// A record holds a few dozen single items and up to some eight arrays (an APC episode by the end of its grouping).
-using ItemMap = NamedValues<std::string, 5, KnownSlots<0, kSingleSlotEnd>>;
-using ArrayMap = NamedValues<TextList, 3, KnownSlots<kSingleSlotEnd, kKnownSlotEnd>>;
+// The items and arrays a grouping reads and writes have slots; only names without one, which a request
+// may make up, go to the index, so it starts small.
+using ItemMap = NamedValues<std::string, 2, KnownSlots<0, kSingleSlotEnd>>;
+using ArrayMap = NamedValues<TextList, 2, KnownSlots<kSingleSlotEnd, kKnownSlotEnd>>;
 
 // Each accessor takes a name as text or resolved ahead (see itemnames.h); the constants of
 // itemnames.h are the quick way.

@@ -73,8 +73,8 @@ std::unique_ptr<Processor> OpenGrouper(const char* folder, const char* key, std:
     auto grouper = std::make_unique<Processor>();
     Preparation preparation;
     try {
-        preparation = key == nullptr ? grouper->PrepareWithKey(directory, DataFileKey())
-                                     : grouper->PrepareWithKey(directory, key);
+        preparation = key == nullptr ? grouper->PrepareWithKey(directory.c_str(), DataFileKey())
+                                     : grouper->PrepareWithKey(directory.c_str(), key);
     } catch (const char* loadError) {
         failure = loadError != nullptr ? loadError : "the reference data in " + given + " did not load";
         return nullptr;

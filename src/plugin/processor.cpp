@@ -17,12 +17,9 @@ int32_t Processor::Explain(const char* request, char* buffer, uint64_t capacity)
 
 int32_t Processor::GetSchema(char* buffer, uint64_t capacity) { return WriteSchema(registry_, buffer, capacity); }
 
-bool Processor::Prepare(const char* dataDirectory) {
-    return PrepareWithKey(dataDirectory == nullptr ? std::string() : std::string(dataDirectory), DataFileKey())
-        .Succeeded();
-}
+bool Processor::Prepare(const char* dataDirectory) { return PrepareWithKey(dataDirectory, DataFileKey()).Succeeded(); }
 
-Preparation Processor::PrepareWithKey(const std::string& directory, std::string_view key) {
+Preparation Processor::PrepareWithKey(const char* directory, std::string_view key) {
     // Every reload empties the tables the modes point into, so a load that fails or throws leaves
     // no mode reachable: the registry is emptied as before a first Prepare. A load error (thrown
     // text) then passes through to the caller unchanged.

@@ -38,8 +38,8 @@ public:
     // With the deployment key; a load error leaves as the `const char*` the load throws.
     bool Prepare(const char* dataDirectory) override;
     // The same with `key` for the data files, and what failed. `directory` is joined directly with
-    // the file names.
-    Preparation PrepareWithKey(const std::string& directory, std::string_view key);
+    // the file names; null is no folder, in which every file is missing.
+    Preparation PrepareWithKey(const char* directory, std::string_view key);
 
     const ModeRegistry& Registry() const { return registry_; }
 

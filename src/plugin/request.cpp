@@ -1,8 +1,7 @@
 #include "plugin/request.h"
 
-#include <rapidjson/allocators.h>
-
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 #include "base/requestmemory.h"
@@ -17,8 +16,9 @@ namespace quorvane {
 namespace {
 
 constexpr uint64_t kMinimumCapacity = 256;
-constexpr size_t kRecordBufferSize = 32 * 1024;
-constexpr size_t kParseStackBufferSize = 8 * 1024;
+// A usual request's copy and its records fit; with everything else a call takes, this keeps the call
+// well within 32 KB of the caller's stack.
+constexpr size_t kRequestBufferSize = 16 * 1024;
 constexpr std::string_view kUnknownMethod = "Unknown grouping method, please use APC/ACC/PCC/NAC/EM/NCC/RENAL";
 constexpr std::string_view kInternalError = "Internal grouping processor error";
 
@@ -45,24 +45,26 @@ bool Group(const IModeProcessor& mode, Spell& spell) {
     }
 }
 
-int32_t Respond(const ModeRegistry& registry, const char* request, char* buffer, uint64_t capacity, Trace* trace) {
+// Nothing when the request nests too deep for `parser`. Never inlined: the second call for a deep
+// request reuses the first one's stack instead of adding to it.
+[[gnu::noinline]] std::optional<int32_t> Respond(const ModeRegistry& registry, const char* request, char* buffer,
+                                                 uint64_t capacity, Parser parser, Trace* trace) {
     const bool explained = trace != nullptr;
     if (request == nullptr) return WriteEmptyObject(buffer, capacity);
 
-    // The parser's working stack, the records and the copy of the request that their texts point
-    // into fit in buffers on the stack for a usual request; only large ones take memory from the heap.
-    RequestText text(request);
-    alignas(std::max_align_t) char stackBuffer[kParseStackBufferSize];
-    rapidjson::MemoryPoolAllocator<> stackAllocator(stackBuffer, sizeof stackBuffer);
-    // Opened before the spell, so the spell's records are gone before their memory is.
-    alignas(std::max_align_t) char recordBuffer[kRecordBufferSize];
-    RequestMemoryScope recordMemory(recordBuffer, sizeof recordBuffer);
+    // The copy of the request that the records' texts point into, and the records, fit in a buffer
+    // on the stack for a usual request; only large ones take memory from the heap. The scope is opened
+    // before the spell, so the spell's records are gone before their memory is.
+    alignas(std::max_align_t) char requestBuffer[kRequestBufferSize];
+    RequestMemoryScope memory(requestBuffer, sizeof requestBuffer);
+    RequestText text(request, RecordMemory());
     RequestRoot root(RecordMemory());
     Spell spell;
     // A root that is not an object, or a "Group" that is not a text, names no request at all. A
     // missing "Spell", or one that is not an object, is an empty spell.
-    if (!ReadRequest(text, stackAllocator, root, spell) || !root.isObject || !root.groupIsText)
-        return WriteEmptyObject(buffer, capacity);
+    const ReadResult read = ReadRequest(text, root, spell, parser);
+    if (read == ReadResult::TooDeep) return std::nullopt;
+    if (read == ReadResult::NotJson || !root.isObject || !root.groupIsText) return WriteEmptyObject(buffer, capacity);
     if (explained) trace->Attach(spell);
 
     // "MaxErrors" is accepted and limits nothing.
@@ -88,12 +90,19 @@ int32_t Respond(const ModeRegistry& registry, const char* request, char* buffer,
     return sink.Result();
 }
 
+// A request nested too deep for the recursive parser is read again, from the start, by the iterative one.
+int32_t RespondAtAnyDepth(const ModeRegistry& registry, const char* request, char* buffer, uint64_t capacity,
+                          Trace* trace) {
+    if (const auto result = Respond(registry, request, buffer, capacity, Parser::Recursive, trace)) return *result;
+    return *Respond(registry, request, buffer, capacity, Parser::Iterative, trace);
+}
+
 }  // namespace
 
 int32_t ProcessRequest(const ModeRegistry& registry, const char* request, char* buffer, uint64_t capacity) {
     if (buffer == nullptr || capacity < kMinimumCapacity) return 0;
     try {
-        return Respond(registry, request, buffer, capacity, nullptr);
+        return RespondAtAnyDepth(registry, request, buffer, capacity, nullptr);
     } catch (...) {
         // Out of memory while reading the request or writing the answer: nothing may reach the host.
         return WriteEmptyObject(buffer, capacity);
@@ -105,7 +114,7 @@ int32_t ExplainRequest(const ModeRegistry& registry, const std::vector<TriggerOr
     if (buffer == nullptr || capacity < kMinimumCapacity) return 0;
     try {
         Trace trace(origins);
-        return Respond(registry, request, buffer, capacity, &trace);
+        return RespondAtAnyDepth(registry, request, buffer, capacity, &trace);
     } catch (...) {
         return WriteEmptyObject(buffer, capacity);
     }

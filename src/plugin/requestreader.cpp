@@ -9,10 +9,6 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "base/shortbytes.h"
 
 namespace quorvane {
@@ -20,30 +16,9 @@ namespace {
 
 constexpr size_t kParseStackCapacity = 2 * 1024;
 constexpr size_t kUsualEpisodes = 8;
-constexpr size_t kMaxRecursiveBrackets = 256;
-
-// Opening brackets, which bound the depth of nesting; inside texts too, which only overcounts.
-size_t Brackets(const char* text, size_t size) {
-    size_t count = 0;
-    size_t i = 0;
-#if defined(__SSE2__)
-    // Sixteen bytes at a time: each byte lane counts up to 255 matches before the lanes are summed.
-    const __m128i square = _mm_set1_epi8('[');
-    const __m128i curly = _mm_set1_epi8('{');
-    while (size - i >= 16) {
-        __m128i lanes = _mm_setzero_si128();
-        const size_t blocks = std::min<size_t>((size - i) / 16, 255);
-        for (size_t b = 0; b < blocks; ++b, i += 16) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-            lanes = _mm_sub_epi8(lanes, _mm_or_si128(_mm_cmpeq_epi8(bytes, square), _mm_cmpeq_epi8(bytes, curly)));
-        }
-        const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
-        count += static_cast<size_t>(_mm_cvtsi128_si32(sums)) + static_cast<size_t>(_mm_extract_epi16(sums, 4));
-    }
-#endif
-    for (; i < size; ++i) count += static_cast<size_t>((text[i] == '[') | (text[i] == '{'));
-    return count;
-}
+// How deep the recursive parser reads: the deepest place read is the fifth level (root, spell, episode
+// list, episode, item array), and containers nothing is read from seldom nest more than a few levels.
+constexpr size_t kMaxRecursiveNesting = 32;
 
 // Only the first eight characters of the name count.
 bool IsEpisodeList(std::string_view name) {
@@ -55,7 +30,11 @@ bool IsEpisodeList(std::string_view name) {
 // so nesting of any depth costs nothing but the parser's own stack.
 class RequestHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, RequestHandler> {
 public:
-    RequestHandler(RequestRoot& root, Spell& spell) : root_(root), spell_(spell) {}
+    RequestHandler(RequestRoot& root, Spell& spell, size_t maxNesting)
+        : root_(root), spell_(spell), maxNesting_(maxNesting) {}
+
+    // Whether the parse stopped at the nesting limit rather than at the end or at an error.
+    bool StoppedTooDeep() const { return tooDeep_; }
 
     // Numbers, booleans and null: read nowhere, though a root member counts as met.
     bool Default() {
@@ -95,6 +74,7 @@ public:
     }
 
     bool StartObject() {
+        if (depth_ + skipped_ >= maxNesting_) return StopTooDeep();
         if (skipped_ > 0) return Skip();
         switch (Current()) {
             case Place::Top:
@@ -113,6 +93,7 @@ public:
     }
 
     bool StartArray() {
+        if (depth_ + skipped_ >= maxNesting_) return StopTooDeep();
         if (skipped_ > 0) return Skip();
         switch (Current()) {
             case Place::Root:
@@ -144,9 +125,12 @@ public:
 
     bool EndArray(rapidjson::SizeType) {
         if (skipped_ > 0) return Leave();
-        // The elements are gathered first so that each array takes its room once.
+        // The elements are gathered first so that each array takes its room once. A repeated member
+        // adds to the same array: the request's memory never takes old room back, so the array at
+        // least doubles, keeping what it leaves behind within its own final size.
         if (Current() == Place::ItemArray) {
-            list_->reserve(list_->size() + elements_.size());
+            const size_t needed = list_->size() + elements_.size();
+            if (needed > list_->capacity()) list_->reserve(std::max(needed, 2 * list_->capacity()));
             for (std::string_view element : elements_) list_->emplace_back(element);
         } else if (Current() == Place::NameArray) {
             names_->insert(names_->end(), elements_.begin(), elements_.end());
@@ -171,6 +155,10 @@ private:
     bool Skip() {
         ++skipped_;
         return true;
+    }
+    bool StopTooDeep() {
+        tooDeep_ = true;
+        return false;
     }
     bool Leave() {
         if (skipped_ > 0)
@@ -206,6 +194,8 @@ private:
 
     RequestRoot& root_;
     Spell& spell_;
+    size_t maxNesting_;
+    bool tooDeep_ = false;
     Place places_[kMaxDepth];
     size_t depth_ = 0;
     size_t skipped_ = 0;  // depth inside containers nothing is read from
@@ -219,16 +209,18 @@ private:
 
 }  // namespace
 
-bool ReadRequest(RequestText& text, rapidjson::MemoryPoolAllocator<>& parseStack, RequestRoot& root, Spell& spell) {
-    rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, rapidjson::MemoryPoolAllocator<>> reader(
-        &parseStack, kParseStackCapacity);
+ReadResult ReadRequest(RequestText& text, RequestRoot& root, Spell& spell, Parser parser) {
+    // Its stack is taken only by the iterative parser, so only a deep request allocates one.
+    rapidjson::Reader reader(nullptr, kParseStackCapacity);
     rapidjson::InsituStringStream stream(text.Get());
-    RequestHandler handler(root, spell);
-    // The recursive parser is the quicker one, but each level of nesting takes call stack, so it gets
-    // only requests whose brackets are too few to nest deep; the iterative one takes any depth.
-    if (Brackets(text.Get(), text.Size()) <= kMaxRecursiveBrackets)
-        return !reader.Parse<rapidjson::kParseInsituFlag>(stream, handler).IsError();
-    return !reader.Parse<rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag>(stream, handler).IsError();
+    const bool recursive = parser == Parser::Recursive;
+    RequestHandler handler(root, spell, recursive ? kMaxRecursiveNesting : SIZE_MAX);
+    const bool parsed =
+        recursive
+            ? !reader.Parse<rapidjson::kParseInsituFlag>(stream, handler).IsError()
+            : !reader.Parse<rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag>(stream, handler).IsError();
+    if (parsed) return ReadResult::Read;
+    return handler.StoppedTooDeep() ? ReadResult::TooDeep : ReadResult::NotJson;
 }
 
 }  // namespace quorvane

@@ -1,8 +1,7 @@
 #pragma once
 // Reads a request straight into a Spell while RapidJSON parses it, building no tree.
 
-#include <rapidjson/allocators.h>
-
+#include <cstdint>
 #include <memory_resource>
 #include <string_view>
 #include <vector>
@@ -32,13 +31,18 @@ struct RequestRoot {
     NameList extraEpisodeItems;
 };
 
-// Parses the request in `text` in place; the texts of `root` and `spell` stay there. False when it
-// is not valid JSON, in which case `root` and `spell` mean nothing. Nesting of any depth is safe.
+enum class ReadResult : uint8_t { Read, NotJson, TooDeep };
+// RapidJSON's recursive parser is the quicker, but takes call stack for each level of nesting, so it
+// stops with TooDeep at a depth far past any the protocol reads; the iterative parser reads any depth.
+enum class Parser : uint8_t { Recursive, Iterative };
+
+// Parses the request in `text` in place; the texts of `root` and `spell` stay there. Unless it is
+// Read, `root` and `spell` mean nothing.
 //
 // Of "Spell", when it is an object: text members set single items, arrays add their text elements
 // to array items, other types are ignored; a repeated single item keeps its last value. Members
 // named "Episodes..." hold the episodes: each object element becomes one Episode read by the same
 // rules; elements that are not objects, and such members that are not arrays, are ignored.
-bool ReadRequest(RequestText& text, rapidjson::MemoryPoolAllocator<>& parseStack, RequestRoot& root, Spell& spell);
+ReadResult ReadRequest(RequestText& text, RequestRoot& root, Spell& spell, Parser parser);
 
 }  // namespace quorvane

@@ -4,35 +4,28 @@
 
 #include <cstddef>
 #include <cstring>
-#include <memory>
+#include <memory_resource>
 
 namespace quorvane {
 
-// A usual request fits in the buffer inside the object, which lives on the caller's stack; a longer
-// one is copied to the heap. The copy must outlive everything read from it.
+// The copy comes from `memory`, a request's own as a rule, and must outlive everything read from it.
 class RequestText {
 public:
-    explicit RequestText(const char* request) {
-        size_ = std::strlen(request);
-        const size_t size = size_ + 1;
-        if (size > sizeof buffer_) {
-            heap_.reset(new char[size]);
-            text_ = heap_.get();
-        }
-        std::memcpy(text_, request, size);
+    RequestText(const char* request, std::pmr::memory_resource* memory)
+        : memory_(memory), size_(std::strlen(request) + 1) {
+        text_ = static_cast<char*>(memory_->allocate(size_, 1));
+        std::memcpy(text_, request, size_);
     }
+    ~RequestText() { memory_->deallocate(text_, size_, 1); }
     RequestText(const RequestText&) = delete;
     RequestText& operator=(const RequestText&) = delete;
 
     char* Get() { return text_; }
-    // Without the terminating NUL.
-    size_t Size() const { return size_; }
 
 private:
-    char buffer_[8 * 1024];
-    std::unique_ptr<char[]> heap_;
-    char* text_ = buffer_;
-    size_t size_;
+    std::pmr::memory_resource* memory_;
+    size_t size_;  // with the terminating NUL
+    char* text_;
 };
 
 }  // namespace quorvane

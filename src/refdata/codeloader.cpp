@@ -1,3 +1,4 @@
+#include "model/messages.h"
 #include "refdata/loaders.h"
 #include "refdata/rowreader.h"
 
@@ -6,7 +7,7 @@ namespace quorvane {
 bool LoadCode(ReferenceData& data, const std::string& path, std::string_view key) {
     data.code.clear();
     return ReadRows(path, key, {}, FieldCount(4), [&](const std::vector<std::string>& fields) {
-        if (fields[0] == "HRG6" && fields[2].compare(0, 2, "UZ") == 0) data.code[fields[2]] = fields[3];
+        if (fields[0] == "HRG6" && IsErrorCode(fields[2])) data.code[fields[2]] = fields[3];
     });
 }
 

@@ -1,6 +1,41 @@
 #include "refdata/encryptedcsvreader.h"
 
+#if defined(_WIN32)
+#include <sys/stat.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace quorvane {
+namespace {
+
+// Null unless `path` names a regular file: a named pipe would block the open until a writer came, and
+// a folder would read as an empty file.
+std::FILE* OpenRegularFile(const std::string& path) {
+#if defined(_WIN32)
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    struct _stat64 info;
+    if (file != nullptr && (_fstat64(_fileno(file), &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG)) {
+        std::fclose(file);
+        return nullptr;
+    }
+    return file;
+#else
+    // Without blocking, then checked on the file opened, so that nothing can swap it in between.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat info;
+    std::FILE* file = nullptr;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0)
+        file = fdopen(fd, "rb");
+    if (file == nullptr) ::close(fd);
+    return file;
+#endif
+}
+
+}  // namespace
 
 EncryptedCsvReader::~EncryptedCsvReader() {
     if (file_ != nullptr) std::fclose(file_);
@@ -12,7 +47,7 @@ bool EncryptedCsvReader::Open(const std::string& path, std::string_view key, Rea
         std::fclose(file_);
         file_ = nullptr;
     }
-    file_ = std::fopen(path.c_str(), "rb");
+    file_ = OpenRegularFile(path);
     options_ = options;
     position_ = 0;
     valid_ = 0;

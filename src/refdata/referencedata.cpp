@@ -14,15 +14,19 @@ constexpr Loader kLoaders[] = {LoadValidationLists, LoadLists, LoadRuleDefs, Loa
 static_assert(std::size(kLoaders) == kDataFileNames.size());
 }  // namespace
 
-bool ReferenceData::Load(const std::string& directory, std::string_view key) {
+bool ReferenceData::Load(const char* directory, std::string_view key) {
     // Rules point into the lists, triggers and combinations into the rules. Emptying them before the
     // tables they point into means a load stopped by an error never leaves a dangling reference.
     triggers.clear();
     combination.clear();
     ruleDefs.clear();
+    // Without a folder no path is formed, and the empty one opens nothing: each table ends as for a
+    // missing file.
     bool opened = true;
-    for (size_t i = 0; i < kDataFileNames.size(); ++i)
-        opened = kLoaders[i](*this, directory + std::string(kDataFileNames[i]), key) && opened;
+    for (size_t i = 0; i < kDataFileNames.size(); ++i) {
+        const std::string path = directory == nullptr ? std::string() : directory + std::string(kDataFileNames[i]);
+        opened = kLoaders[i](*this, path, key) && opened;
+    }
     return opened;
 }
 

@@ -107,9 +107,10 @@ public:
     std::vector<TriggerOrigin> triggerOrigins;  // each table and field of the trigger file, in file order
     CombinationTable combination;
 
-    // Reads the six files from `directory` (joined directly with the file names). True only when
-    // every file opened. Throws `const char*` (see load_error) on an inconsistent file.
-    bool Load(const std::string& directory, std::string_view key);
+    // Reads the six files from `directory` (joined directly with the file names); null is no folder,
+    // in which every file is missing. True only when every file opened; one that is not a regular file
+    // counts as missing. Throws `const char*` (see load_error) on an inconsistent file.
+    bool Load(const char* directory, std::string_view key);
 
     // Lookups never insert; null when absent.
     const CodeList* FindList(std::string_view name) const;

@@ -189,22 +189,12 @@ bool SumDistinctValues(const Context& c) {
     return sum >= c.condition.threshold;
 }
 
-// "GateTriggerPos": blanks, an optional sign and digits; anything after the digits is ignored.
+// "GateTriggerPos"; anything after its digits is ignored.
 int32_t TriggerPosition(ItemRecord& record) {
-    const std::string& text = record.Item(item::GateTriggerPos);
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    if (i == text.size() || text[i] < '0' || text[i] > '9') throw GroupingFault("GateTriggerPos holds no number");
-    int64_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > 2147483648LL) throw GroupingFault("GateTriggerPos is beyond the 32-bit range");
-    }
-    if (negative) value = -value;
-    if (value > INT32_MAX) throw GroupingFault("GateTriggerPos is beyond the 32-bit range");
-    return static_cast<int32_t>(value);
+    const ParsedInt position = ParseInt(record.Item(item::GateTriggerPos));
+    if (!position.digits) throw GroupingFault("GateTriggerPos holds no number");
+    if (!position.inRange) throw GroupingFault("GateTriggerPos is beyond the 32-bit range");
+    return position.value;
 }
 
 // The array of a trigger-relative kind, when the trigger lies in it; null otherwise.

@@ -1,7 +1,10 @@
 #pragma once
 // Evaluation of rule definitions against one record, and first-match outcome selection.
 
+#include <cstddef>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/records.h"
@@ -20,6 +23,16 @@ public:
 };
 
 bool LoadApproachSite(const ReferenceData& data, ApproachSiteLists& approachSite);
+
+// Points the rules relative to a trigger at element `position` of the array `arrayName`: the items
+// "GateTriggerField" and "GateTriggerPos" (0-based, in decimal) that the engine reads.
+inline void SetTriggerPos(ItemRecord& record, std::size_t position) {
+    record.SetItem(item::GateTriggerPos, std::to_string(position));
+}
+inline void SetTrigger(ItemRecord& record, std::string_view arrayName, std::size_t position) {
+    SetTriggerPos(record, position);
+    record.SetItem(item::GateTriggerField, arrayName);
+}
 
 // `record` is not const: "DGVP", "GateTriggerField" and "GateTriggerPos" are get-or-insert reads.
 bool EvaluateRule(const ApproachSiteLists& approachSite, ItemRecord& record, const RuleDef* rule, bool useDgvp);

@@ -1,12 +1,9 @@
+#include "base/shortbytes.h"
 #include "refdata/loaders.h"
 #include "refdata/rowreader.h"
 
 namespace quorvane {
 namespace {
-
-bool StartsWith(const std::string& text, std::string_view prefix) {
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
 
 // The index of a table and field in the origins, added when new. Rows come table by table, so the last
 // one found nearly always answers.

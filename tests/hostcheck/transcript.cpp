@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "smallstack.h"
 #include "support/response.h"
 
 namespace hostcheck {
@@ -12,6 +13,7 @@ using quorvane::testing::Response;
 namespace {
 
 constexpr int kGroupingThreads = 4;
+constexpr size_t kSmallStack = 64 * 1024;
 
 std::string Text(const char* text) { return text == nullptr ? "(null)" : text; }
 
@@ -111,6 +113,24 @@ void CheckConcurrentGrouping(const PluginExports& plugin, const std::vector<void
     }
 }
 
+// Hosts group on pool threads whose stacks may be small: every request again on a thread of 64 KB,
+// with requests nested far deeper than the protocol reads, must answer as on this thread.
+void CheckSmallStackGrouping(const PluginExports& plugin, std::vector<std::string> requests,
+                             std::vector<Response> expected, std::vector<std::string>& problems) {
+    for (size_t depth : {size_t{250}, size_t{100000}}) {
+        requests.push_back(R"({"Group":"APC","Spell":{"Deep":)" + std::string(depth, '[') + std::string(depth, ']') +
+                           R"(,"Episodes":[{"Id":"1"}]}})");
+        expected.push_back(ProcessPlain(plugin, requests.back()));
+    }
+    for (size_t i = 0; i < requests.size(); ++i) {
+        Response response;
+        RunOnSmallStack(kSmallStack, [&] { response = ProcessPlain(plugin, requests[i]); });
+        if (response != expected[i])
+            problems.push_back("request " + std::to_string(i + 1) +
+                               ": grouped on a thread of a 64 KB stack, the response differs");
+    }
+}
+
 }  // namespace
 
 std::string Transcript(const PluginExports& plugin, const std::string& dataFolder,
@@ -179,6 +199,7 @@ std::string Transcript(const PluginExports& plugin, const std::string& dataFolde
             problems.push_back(label + ": CS_ExplainWith differs from CS_Explain");
     }
     CheckConcurrentGrouping(plugin, groupers, requests, responses, problems);
+    CheckSmallStackGrouping(plugin, requests, responses, problems);
     for (void* grouper : groupers) plugin.CS_Close(grouper);
     return out;
 }

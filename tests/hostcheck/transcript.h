@@ -13,8 +13,8 @@ using quorvane::testing::PluginExports;
 
 // Texts and versions of the exports, CS_Prepare on `dataFolder` with and without its trailing
 // separator, the schema, then the response of every request. Faults that no comparison would show
-// (the interface class disagreeing with the plain exports, concurrent grouping disagreeing with
-// sequential) are added to `problems`.
+// (the interface class disagreeing with the plain exports, concurrent grouping or grouping on a small
+// stack disagreeing with sequential) are added to `problems`.
 std::string Transcript(const PluginExports& plugin, const std::string& dataFolder,
                        const std::vector<std::string>& requests, std::vector<std::string>& problems);
 

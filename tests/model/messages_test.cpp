@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string_view>
 
 namespace quorvane {
@@ -44,6 +45,43 @@ TEST(Messages, TableTextsAndSectionNames) {
     EXPECT_EQ(MessageText(static_cast<MessageCode>(20)), "");
     EXPECT_EQ(SectionName(ErrorSection::Episode), "episode");
     EXPECT_EQ(SectionName(ErrorSection::Spell), "spell");
+}
+
+// Only the codes the caller reports, and only as the whole text of the code.
+TEST(Messages, ErrorCodesTurnIntoTheReportedMessagesAlone) {
+    const std::initializer_list<MessageCode> coding = {MessageCode::UZ05, MessageCode::UZ06};
+    const struct {
+        const char* errorCode;
+        std::initializer_list<MessageCode> reported;
+        MessageCode expected;
+    } cases[] = {
+        {"UZ05", coding, MessageCode::UZ05},
+        {"UZ06", coding, MessageCode::UZ06},
+        {"UZ01", coding, MessageCode::None},
+        {"UZ13", {MessageCode::UZ13}, MessageCode::UZ13},
+        {"UZ15", {MessageCode::UZ01, MessageCode::UZ15}, MessageCode::UZ15},
+        {"UZ13Z", {MessageCode::UZ13}, MessageCode::None},
+        {"UZ1", {MessageCode::UZ13}, MessageCode::None},
+        {"uz13", {MessageCode::UZ13}, MessageCode::None},
+        {"", {MessageCode::UZ13}, MessageCode::None},
+        {"Blank", {MessageCode::UZ13}, MessageCode::None},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ErrorCodeMessage(c.errorCode, c.reported), c.expected) << '"' << c.errorCode << '"';
+}
+
+TEST(Messages, ErrorHrgsAndErrorCodesAreToldByTheirFirstLetters) {
+    EXPECT_TRUE(IsErrorHrg(kErrorHrg));
+    EXPECT_TRUE(IsErrorHrg(kNoHrg));
+    EXPECT_TRUE(IsErrorHrg("U"));
+    EXPECT_FALSE(IsErrorHrg("AA01A"));
+    EXPECT_FALSE(IsErrorHrg(""));
+    EXPECT_FALSE(IsErrorHrg("uz01z"));
+    EXPECT_TRUE(IsErrorCode("UZ13"));
+    EXPECT_TRUE(IsErrorCode("UZ"));
+    EXPECT_FALSE(IsErrorCode("U"));
+    EXPECT_FALSE(IsErrorCode("XC01Z"));
+    EXPECT_FALSE(IsErrorCode(""));
 }
 
 TEST(Messages, IndexedErrorsCarryTheDecimalPosition) {

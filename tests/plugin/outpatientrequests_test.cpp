@@ -7,16 +7,17 @@
 #include <thread>
 #include <vector>
 
-#include "modes/common/modetestdata.h"
 #include "modes/em/emprocessor.h"
 #include "modes/nac/nacprocessor.h"
 #include "modes/nrd/renalprocessor.h"
 #include "plugin/request.h"
+#include "support/records.h"
+#include "support/referencebuilder.h"
 
 namespace quorvane {
 namespace {
 
-using namespace testdata;
+using namespace testing;
 
 std::string Respond(const ModeRegistry& registry, const std::string& request) {
     std::string buffer(4096, '\0');
@@ -50,16 +51,15 @@ const Exchange kExchanges[] = {
 class OutpatientRequests : public ::testing::Test {
 protected:
     void SetUp() override {
-        AddApproachSite(data_);
-        AllowValues(data_, "Age", {"30"});
-        AllowValues(data_, "Invest", {"05"});
-        AllowValues(data_, "Treat", {"12"});
-        AllowValues(data_, "RenalMod", {"HD", "TX"});
-        AllowValues(data_, "RenalSite", {"H"});
-        AddRow(data_, "EM", "Combination", "I 05+T 12", "VB07Z");
+        data_.Allow("Age", {"30"});
+        data_.Allow("Invest", {"05"});
+        data_.Allow("Treat", {"12"});
+        data_.Allow("RenalMod", {"HD", "TX"});
+        data_.Allow("RenalSite", {"H"});
+        data_.Trigger("EM", "Combination", "I 05+T 12", "VB07Z");
         data_.triggers["EM"]["AEPatGroup"];
-        AddRow(data_, "Renal", "RenalMod", "HD", "LD01A");
-        AddRow(data_, "Renal", "RenalMod", "TX", "UZ99Z");
+        data_.Trigger("Renal", "RenalMod", "HD", "LD01A");
+        data_.Trigger("Renal", "RenalMod", "TX", "UZ99Z");
         ASSERT_TRUE(em_.Prepare(data_));
         ASSERT_TRUE(renal_.Prepare(data_));
         registry_.Register(em_);
@@ -67,7 +67,7 @@ protected:
         registry_.Register(nac_);  // never prepared
     }
 
-    ReferenceData data_;
+    ReferenceBuilder data_;
     EMProcessor em_;
     RenalProcessor renal_;
     NACProcessor nac_;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+
+#include "support/sampledata.h"
 
 namespace quorvane {
 namespace {
@@ -19,6 +22,21 @@ TEST(Processor, FailedLoadRegistersNoModeAndRequestsGetTheUnknownMethodError) {
               R"({"Success":false,"Errors":[{"Field":"PLUGIN","Message":"Unknown grouping method, please use )"
               R"(APC/ACC/PCC/NAC/EM/NCC/RENAL","Value":"","Index":"","Section":"episode"}],)"
               R"("Episodes":[{"Id":"7","Success":false}]})");
+}
+
+// No folder is not the current folder: with the data files right there, nothing is loaded.
+TEST(Processor, PrepareWithoutAFolderLoadsNothing) {
+    Processor processor;
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(testing::SampleDataDir());
+    const bool prepared = processor.Prepare(nullptr);
+    const bool preparedHere = processor.Prepare("");
+    std::filesystem::current_path(before);
+    EXPECT_FALSE(prepared);
+    EXPECT_TRUE(preparedHere);
+    EXPECT_TRUE(processor.Prepare(testing::SampleDataDir().c_str()));
+    EXPECT_FALSE(processor.Prepare(nullptr));
+    EXPECT_TRUE(processor.Registry().Empty());
 }
 
 }  // namespace

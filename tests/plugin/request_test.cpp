@@ -219,40 +219,43 @@ TEST_F(ProcessRequestTest, TextsAreEscapedAndUTF8PassesUnchanged) {
               "\"Episodes\":[]}");
 }
 
-// Texts are decoded in a copy of the request, on the stack or, for a long request, on the heap; the
-// caller's text stays as it was.
+// Texts are decoded in a copy of the request, in the request's memory on the stack or, for a long
+// request, on the heap; the caller's text stays as it was.
 TEST_F(ProcessRequestTest, RequestsShortAndLongAreReadAlikeAndLeftUnchanged) {
     apc.group = [](Spell&) { return true; };
     const std::string head = R"({"Group":"APC","Spell":{"Id":")";
     const std::string tail = R"(\n\u00e9"}})";
-    for (size_t length : {size_t{100}, size_t{8190}, size_t{8191}, size_t{8192}, size_t{8193}, size_t{20000}}) {
+    for (size_t length : {size_t{100}, size_t{16382}, size_t{16383}, size_t{16384}, size_t{16385}, size_t{40000}}) {
         const std::string id(length - head.size() - tail.size(), 'i');
         const std::string request = head + id + tail;
         ASSERT_EQ(request.size(), length);
         const std::string written = id + "\\n\xc3\xa9";
-        EXPECT_EQ(Call(registry, request.c_str(), 1 << 16).text,
+        EXPECT_EQ(Call(registry, request.c_str(), 1 << 17).text,
                   R"({"Success":false,"Id":")" + written + R"(","Id":")" + written + R"(","Episodes":[]})")
             << length;
         EXPECT_EQ(request, head + id + tail) << length;
     }
 }
 
-// Requests with few brackets and with many take different parsers; both read a request alike, and
-// brackets inside texts count for nothing but the choice.
-TEST_F(ProcessRequestTest, RequestsWithFewAndManyBracketsAreReadAlike) {
+// A request nested deeper than the recursive parser reads is read again from the start by the
+// iterative one: both read it alike, with nothing read twice, and brackets inside texts count for
+// nothing. The fifth level, an item array, is the deepest read; the limit is at the 32nd.
+TEST_F(ProcessRequestTest, RequestsNestedShallowAndDeepAreReadAlike) {
     apc.group = [](Spell& spell) {
         spell.success = spell.episodes.size() == 2 && spell.FindArray("Diagnosis") != nullptr;
         return true;
     };
-    const std::string body = R"("Spell":{"Id":"s","Diagnosis":["A1",["B"],{"c":"C"}],"Pad":[)";
-    const std::string end = R"(],"Episodes":[{"Id":"e1"},{"Id":"e2","X":"[{"}]},"Group":"APC"})";
+    const std::string body = R"("Spell":{"Id":"s","Diagnosis":["A1",["B"],{"c":"C"}],"Episodes":[{"Id":"e1","Pad":)";
+    const std::string end = R"(}],"Episodes":[{"Id":"e2","X":"[{"}]},"Group":"APC"})";
     const std::string expected = R"({"Success":true,"Id":"s","Diagnosis":["A1"],"Id":"s",)"
                                  R"("Episodes":[{"Id":"e1","Success":false},)"
                                  R"({"Id":"e2","Success":false}]})";
-    for (size_t pads : {size_t{0}, size_t{200}, size_t{300}}) {
-        std::string pad;
-        for (size_t i = 0; i < pads; ++i) pad += i == 0 ? "[]" : ",[]";
-        EXPECT_EQ(Call(registry, ("{" + body + pad + end).c_str()).text, expected) << pads;
+    // The pad's first bracket is the fifth level.
+    for (size_t depth : {size_t{1}, size_t{27}, size_t{28}, size_t{29}, size_t{1000}}) {
+        const std::string pad = std::string(depth, '[') + std::string(depth, ']');
+        EXPECT_EQ(Call(registry, ("{" + body + pad + end).c_str()).text, expected) << depth;
+        // Invalid past the depth the recursive parser gave up at: still no request.
+        EXPECT_EQ(Call(registry, ("{" + body + std::string(depth, '[') + end).c_str()).text, "{}") << depth;
     }
 }
 

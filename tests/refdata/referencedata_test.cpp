@@ -2,7 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <random>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "refdata/datafiles.h"
 #include "refdata/encipher.h"
@@ -38,7 +49,7 @@ TEST(ReferenceDataLoad, ReadsTheSixFilesIntoLinkedTables) {
     DataDirectory dir;
     WriteDataSet(dir);
     ReferenceData data;
-    ASSERT_TRUE(data.Load(dir.Path(), kTestKey));
+    ASSERT_TRUE(data.Load(dir.Path().c_str(), kTestKey));
     EXPECT_TRUE(data.FindValidationList("SEX")->Contains("2"));
     ASSERT_NE(data.FindList("Hier"), nullptr);
     EXPECT_EQ(data.FindRule("HasP1")->conditions[0].list, data.FindList("Hier"));
@@ -60,13 +71,43 @@ TEST(ReferenceDataLoad, ReadsTheSixFilesIntoLinkedTables) {
     EXPECT_EQ(*data.FindCode("UZ01Z"), "Invalid");
 }
 
+#if !defined(_WIN32)
+// A named pipe with a writer waiting for a reader: a load that opened it would read it as an empty file
+// and go on, rather than wait for ever.
+class NamedPipe {
+public:
+    explicit NamedPipe(const std::string& path) : path_(path) {
+        if (mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
+        writer_ = std::thread([this] {
+            const int fd = open(path_.c_str(), O_WRONLY);
+            if (fd >= 0) close(fd);
+        });
+    }
+    // A reader of its own lets the writer go if the load never opened the pipe.
+    ~NamedPipe() {
+        const int fd = open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+        writer_.join();
+        if (fd >= 0) close(fd);
+    }
+
+private:
+    std::string path_;
+    std::thread writer_;
+};
+#endif
+
+// A file that is absent, or whose place holds a folder or a named pipe, is missing: its table empties
+// and the other files still load.
 TEST(ReferenceDataLoad, MissingFilesEmptyTheirTablesAndTheOthersStillLoad) {
     DataDirectory dir;
     ReferenceData data;
     WriteDataSet(dir);
-    ASSERT_TRUE(data.Load(dir.Path(), kTestKey));
+    ASSERT_TRUE(data.Load(dir.Path().c_str(), kTestKey));
     DataDirectory none;
-    EXPECT_FALSE(data.Load(none.Path(), kTestKey));
+    EXPECT_FALSE(data.Load(none.Path().c_str(), kTestKey));
+    EXPECT_TRUE(AllEmpty(data));
+    ASSERT_TRUE(data.Load(dir.Path().c_str(), kTestKey));
+    EXPECT_FALSE(data.Load(nullptr, kTestKey));
     EXPECT_TRUE(AllEmpty(data));
 
     // Without the lists or the rules, the files that name them stop the load.
@@ -78,24 +119,39 @@ TEST(ReferenceDataLoad, MissingFilesEmptyTheirTablesAndTheOthersStillLoad) {
         {"Combination.csv.enc", nullptr},
         {"Code.csv.enc", nullptr},
     };
-    for (const auto& [missing, error] : cases) {
-        DataDirectory partial;
-        WriteDataSet(partial);
-        std::filesystem::remove(partial.FilePath(missing));
-        ReferenceData loaded;
-        if (error != nullptr) {
-            try {
-                loaded.Load(partial.Path(), kTestKey);
-                ADD_FAILURE() << "no load error without " << missing;
-            } catch (const char* message) {
-                EXPECT_STREQ(message, error);
+    enum class Absence { Removed, Folder, NamedPipe };
+    const std::pair<Absence, const char*> absences[] = {
+        {Absence::Removed, "removed"}, {Absence::Folder, "a folder"}, {Absence::NamedPipe, "a named pipe"}};
+    for (const auto& [absence, how] : absences) {
+#if defined(_WIN32)
+        if (absence == Absence::NamedPipe) continue;
+#endif
+        for (const auto& [missing, error] : cases) {
+            DataDirectory partial;
+            WriteDataSet(partial);
+            const std::string path = partial.FilePath(missing);
+            std::filesystem::remove(path);
+            if (absence == Absence::Folder) std::filesystem::create_directory(path);
+#if !defined(_WIN32)
+            std::optional<NamedPipe> pipe;
+            if (absence == Absence::NamedPipe) pipe.emplace(path);
+#endif
+            const std::string what = std::string(missing) + ": " + how;
+            ReferenceData loaded;
+            if (error != nullptr) {
+                try {
+                    loaded.Load(partial.Path().c_str(), kTestKey);
+                    ADD_FAILURE() << "no load error, " << what;
+                } catch (const char* message) {
+                    EXPECT_STREQ(message, error) << what;
+                }
+                continue;
             }
-            continue;
+            EXPECT_FALSE(loaded.Load(partial.Path().c_str(), kTestKey)) << what;
+            const size_t filled = !loaded.validationLists.empty() + !loaded.lists.empty() + !loaded.ruleDefs.empty() +
+                                  !loaded.triggers.empty() + !loaded.combination.empty() + !loaded.code.empty();
+            EXPECT_EQ(filled, 5u) << what;
         }
-        EXPECT_FALSE(loaded.Load(partial.Path(), kTestKey)) << missing;
-        const size_t filled = !loaded.validationLists.empty() + !loaded.lists.empty() + !loaded.ruleDefs.empty() +
-                              !loaded.triggers.empty() + !loaded.combination.empty() + !loaded.code.empty();
-        EXPECT_EQ(filled, 5u) << missing;
     }
 }
 
@@ -103,11 +159,11 @@ TEST(ReferenceDataLoad, LoadErrorLeavesNoReferenceIntoReloadedTables) {
     DataDirectory dir;
     WriteDataSet(dir);
     ReferenceData data;
-    ASSERT_TRUE(data.Load(dir.Path(), kTestKey));
+    ASSERT_TRUE(data.Load(dir.Path().c_str(), kTestKey));
     dir.WriteEnciphered("ValidationLists.csv.enc", "AGE,1\n");
     dir.WriteEnciphered("RuleDefs.csv.enc", "Kept,True,,,,,\nBad,DataItemInList,Procedure,1,1,,Gone\n");
     try {
-        data.Load(dir.Path(), kTestKey);
+        data.Load(dir.Path().c_str(), kTestKey);
         FAIL() << "no load error";
     } catch (const char* message) {
         EXPECT_STREQ(message, load_error::kRuleListMissing);
@@ -148,7 +204,7 @@ TEST(ReferenceDataLoad, DamagedFilesNeverCrash) {
         }
         ReferenceData data;
         try {
-            EXPECT_TRUE(data.Load(dir.Path(), kTestKey)) << damaged;
+            EXPECT_TRUE(data.Load(dir.Path().c_str(), kTestKey)) << damaged;
         } catch (const char* message) {
             const std::string text = message;
             EXPECT_TRUE(text == load_error::kRuleListMissing || text == load_error::kTriggerRuleMissing ||

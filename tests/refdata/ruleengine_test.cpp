@@ -5,7 +5,7 @@
 #include <climits>
 #include <initializer_list>
 
-#include "support/rulecondition.h"
+#include "support/referencebuilder.h"
 
 namespace quorvane {
 namespace {

@@ -3,6 +3,10 @@
 // the configured key, and a large file of requests in a realistic mix. Deterministic from the seed.
 //
 //   quorvane-generate SAMPLE_PLAIN_DIR OUT_DIR REQUESTS_OUT [--requests N] [--seed S]
+//                     [--list-rows N] [--rule-rows N] [--trigger-rows N]
+//
+// A row count is what a table comes to, give or take (see Counts in classification.h): the parts of a
+// table that every mode needs are written whatever the count.
 
 #include <cstdint>
 #include <cstdlib>
@@ -42,7 +46,8 @@ bool WriteWhole(const fs::path& path, const std::string& text) {
 }
 
 int Usage() {
-    std::cerr << "usage: quorvane-generate SAMPLE_PLAIN_DIR OUT_DIR REQUESTS_OUT [--requests N] [--seed S]\n";
+    std::cerr << "usage: quorvane-generate SAMPLE_PLAIN_DIR OUT_DIR REQUESTS_OUT [--requests N] [--seed S]\n"
+                 "                         [--list-rows N] [--rule-rows N] [--trigger-rows N]\n";
     return 2;
 }
 
@@ -52,16 +57,23 @@ int main(int argc, char** argv) {
     if (argc < 4 || (argc - 4) % 2 != 0) return Usage();
     long requests = 1000000;
     uint64_t seed = 20261224;
+    Counts counts;
     for (int i = 4; i + 1 < argc; i += 2) {
         const std::string flag = argv[i];
         char* end = nullptr;
+        long rows = 0;
         if (flag == "--requests")
             requests = std::strtol(argv[i + 1], &end, 10);
         else if (flag == "--seed")
             seed = std::strtoull(argv[i + 1], &end, 10);
+        else if (flag == "--list-rows" || flag == "--rule-rows" || flag == "--trigger-rows")
+            rows = std::strtol(argv[i + 1], &end, 10);
         else
             return Usage();
-        if (end == argv[i + 1] || *end != '\0' || requests < 0) return Usage();
+        if (end == argv[i + 1] || *end != '\0' || requests < 0 || rows < 0 || rows > INT32_MAX) return Usage();
+        if (flag == "--list-rows") counts.listRows = static_cast<int>(rows);
+        if (flag == "--rule-rows") counts.ruleRows = static_cast<int>(rows);
+        if (flag == "--trigger-rows") counts.triggerRows = static_cast<int>(rows);
     }
 
     Tables sample;
@@ -74,7 +86,7 @@ int main(int argc, char** argv) {
 
     Random rng(seed);
     Tables tables;
-    const CodePools pools = WriteClassification(sample, valid, Counts{}, rng, tables);
+    const CodePools pools = WriteClassification(sample, valid, counts, rng, tables);
 
     const fs::path outDir = argv[2];
     fs::create_directories(outDir);

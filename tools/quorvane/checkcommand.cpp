@@ -99,7 +99,7 @@ int RunCheck(const CheckOptions& options) {
     ReferenceData data;
     bool loaded = false;
     try {
-        loaded = data.Load(folder, key);
+        loaded = data.Load(folder.c_str(), key);
     } catch (const char* message) {
         std::printf("  The load stopped with the error: %s\n", message != nullptr ? message : "(no message)");
         return verdict(false);

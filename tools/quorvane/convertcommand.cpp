@@ -82,7 +82,7 @@ int ToRequests(const ConvertOptions& options, const PluginSchema& schema, unsign
         std::fprintf(stderr,
                      "  rejected rows on lines %s (group --format csv --out-dir writes them with their reasons "
                      "to rejected.csv)\n",
-                     counts.RejectedLinesText().c_str());
+                     counts.RejectedLines().c_str());
     return exit_status::kSuccess;
 }
 
@@ -185,7 +185,7 @@ int RunConvert(const ConvertOptions& options) {
     const Plugin plugin(options.library.empty() ? DefaultPluginPath() : options.library);
     // The schema is the grouper's: it lists a mode's fields once the mode has prepared.
     const PluginSchema schema(OpenGrouper(plugin, folder, options.keyFile)->Schema());
-    schema.RequireModeOption(options.csvOptions.mode);
+    RequireKnownMode(schema, options.csvOptions.mode);
     const unsigned threads = options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
     return options.to == "csv" ? ToRows(options, schema, threads) : ToRequests(options, schema, threads);
 }

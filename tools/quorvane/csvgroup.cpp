@@ -86,7 +86,7 @@ int RunCsvGroup(const GroupOptions& options, const std::string& folder, unsigned
     const Plugin plugin(options.library.empty() ? DefaultPluginPath() : options.library);
     const std::unique_ptr<Grouper> grouper = OpenGrouper(plugin, folder, options.keyFile);
     const PluginSchema schema(grouper->Schema());
-    schema.RequireModeOption(csv.mode);
+    RequireKnownMode(schema, csv.mode);
     CsvInput input(options.inputs, schema, csv);
 
     // The columns of the modes the inputs can hold, and the columns they leave unread.
@@ -206,7 +206,7 @@ int RunCsvGroup(const GroupOptions& options, const std::string& folder, unsigned
                      static_cast<unsigned long long>(counts.episodes), static_cast<unsigned long long>(counts.spells),
                      static_cast<unsigned long long>(counts.rejected));
         if (!counts.rejectedLines.empty())
-            std::fprintf(stderr, "  rejected rows on lines %s%s\n", counts.RejectedLinesText().c_str(),
+            std::fprintf(stderr, "  rejected rows on lines %s%s\n", counts.RejectedLines().c_str(),
                          files[kRejected] ? " (all in rejected.csv)" : " (--out-dir writes them all to rejected.csv)");
         if (repeats > 0)
             std::fprintf(stderr, "  %llu spells repeat a \"SpellId\" of an earlier spell%s\n",

@@ -179,21 +179,31 @@ bool CsvInput::Next(CsvText& out, size_t batchBytes) {
             file.buffer = std::string();
             continue;
         }
-        // The rows after the cut that continue the last spell go with it.
+        // The rows after the cut that continue the last spell go with it. A row that cannot be read is
+        // in no spell and ends none, as within a run: it goes too, and the spell of the next row that
+        // can be read decides, unless a long run of such rows comes first.
         std::optional<std::pair<std::string, std::string>> overlong;
         if (sources_[current_].layout->SpellIdColumn()) {
-            const auto key = KeyAt(current_, last, pos);
-            for (size_t pulled = 0; key;) {
+            auto key = KeyAt(current_, last, pos);
+            for (size_t pulled = 0, unreadable = 0; unreadable < kMaxSpellRows;) {
                 uint64_t recordLines = 0;
                 const size_t end = RecordEnd(current_, pos, recordLines);
-                if (end == pos || KeyAt(current_, pos, end) != key) break;
-                if (pulled == kMaxSpellRows) {
+                if (end == pos) break;
+                const auto next = KeyAt(current_, pos, end);
+                if (next && key && next != key) break;
+                if (next && pulled == kMaxSpellRows) {
                     overlong = key;
                     break;
                 }
                 pos = end;
                 lines += recordLines;
-                ++pulled;
+                if (next) {
+                    key = next;
+                    ++pulled;
+                    unreadable = 0;
+                } else {
+                    ++unreadable;
+                }
             }
         }
         out.source = &sources_[current_];

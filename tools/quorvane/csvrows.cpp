@@ -15,7 +15,7 @@ void CsvCounts::Add(const CsvCounts& later) {
         if (rejectedLines.size() < kLinesShown) rejectedLines.push_back(line);
 }
 
-std::string CsvCounts::RejectedLinesText() const {
+std::string CsvCounts::RejectedLines() const {
     std::string text;
     for (const uint64_t line : rejectedLines) text += (text.empty() ? "" : ", ") + std::to_string(line);
     return text + (rejected > rejectedLines.size() ? " ..." : "");

@@ -23,8 +23,8 @@ struct CsvCounts {
     std::vector<uint64_t> spellKeys;      // a fingerprint of each spell's mode and "SpellId"
 
     void Add(const CsvCounts& later);
-    // "3, 7, 9 ...": the first lines of rejected rows, for a report.
-    std::string RejectedLinesText() const;
+    // "3, 7 ...": the first rejected rows' lines, and " ..." when there were more.
+    std::string RejectedLines() const;
 };
 
 // A run of CSV text on its way through the pipeline; the commands add their outputs.

@@ -2,6 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
 #include "quorvane/hosterror.h"
 #include "quorvane/platform.h"
 
@@ -50,6 +54,28 @@ std::string UnpackedHint(const std::string& folder) {
     packed = (packed.empty() ? "packed" : packed + "-packed");
     return "; it holds plain files that have not been packed (" + plain + "): run `quorvane pack " + folder + " " +
            packed + "` and use " + packed + " as the data folder";
+}
+
+bool SameDataFiles(const std::string& first, const std::string& second) {
+    using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+    constexpr size_t kPiece = 64 * 1024;
+    const auto one = std::make_unique<char[]>(kPiece), other = std::make_unique<char[]>(kPiece);
+    for (const char* name : kDataFiles) {
+        const std::string file = std::string(name) + kEncipheredSuffix;
+        const File a(std::fopen((first + file).c_str(), "rb"), std::fclose);
+        const File b(std::fopen((second + file).c_str(), "rb"), std::fclose);
+        if (!a || !b) return false;
+        for (;;) {
+            const size_t got = std::fread(one.get(), 1, kPiece, a.get());
+            if (std::fread(other.get(), 1, kPiece, b.get()) != got || std::memcmp(one.get(), other.get(), got) != 0)
+                return false;
+            if (got < kPiece) {
+                if (std::ferror(a.get()) || std::ferror(b.get())) return false;
+                break;
+            }
+        }
+    }
+    return true;
 }
 
 std::string ResolveDataFolder(const std::string& given) {

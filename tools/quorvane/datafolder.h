@@ -29,6 +29,10 @@ std::vector<std::string> MissingDataFiles(const std::string& folder);
 // that says so and gives the `pack` command to run; else empty.
 std::string UnpackedHint(const std::string& folder);
 
+// Whether two folders (folder texts) hold the same reference data: their six enciphered files the same
+// bytes. Read in pieces, so that national data costs no memory.
+bool SameDataFiles(const std::string& first, const std::string& second);
+
 // The data folder to use: `given` or, when empty, the sample. Throws HostError (data status) when the
 // folder does not exist.
 std::string ResolveDataFolder(const std::string& given);

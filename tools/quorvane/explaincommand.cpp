@@ -119,7 +119,7 @@ int ExplainRows(const ExplainOptions& options, const Grouper& grouper, unsigned 
     const CsvOptions& csv = options.csvOptions;
     RequireDistinctFiles(options.inputs.empty() ? std::vector<std::string>{"-"} : options.inputs, {options.output});
     const PluginSchema schema(grouper.Schema());
-    schema.RequireModeOption(csv.mode);
+    RequireKnownMode(schema, csv.mode);
     CsvInput input(options.inputs, schema, csv);
     OutputFile output(options.output);
 
@@ -166,7 +166,7 @@ int ExplainRows(const ExplainOptions& options, const Grouper& grouper, unsigned 
         if (counts.rejected > 0)
             std::fprintf(stderr, "  rejected rows on lines %s (group --format csv --out-dir writes them with their "
                                  "reasons to rejected.csv)\n",
-                         counts.RejectedLinesText().c_str());
+                         counts.RejectedLines().c_str());
     }
     return stats.Oversized() > 0 ? exit_status::kResponseTooLong : exit_status::kSuccess;
 }

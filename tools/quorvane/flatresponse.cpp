@@ -274,7 +274,8 @@ public:
         const Frame frame = stack_.back();
         stack_.pop_back();
         if (frame.kind == Kind::Error) {
-            scanned_.errors.push_back({parts_[0], parts_[1]});
+            scanned_.errors.push_back(
+                {parts_[0], parts_[1], parts_[2], parts_[3], frame.spellLevel ? 0 : episodes_ + 1});
             ErrorRow(frame.spellLevel);
         }
         if (frame.kind == Kind::Episode) {

@@ -19,7 +19,7 @@ struct GroupOptions {
     std::string rejects;     // empty: none; else the file that lists the lines not grouped
     std::vector<std::string> inputs;
     unsigned threads = 0;  // 0: one per core
-    size_t bufferBytes = 64 * 1024;
+    size_t bufferBytes = kDefaultBufferBytes;
     uint64_t maxResponse = kDefaultMaxResponse;
     bool quiet = false;
     bool crlf = false;  // responses and rejects end their lines with CR LF instead of LF

@@ -18,17 +18,11 @@ constexpr size_t kMaxDistinct = size_t{1} << 18;
 constexpr size_t kMaxModes = 64;
 constexpr std::string_view kOther = "(others)";
 constexpr size_t kShown = 10;
-// The error HRG of every mode: a record that carries it was not grouped.
-constexpr std::string_view kErrorHrg = "UZ01Z";
-// The one mode whose spell carries the HRG; the others' HRGs are their episodes'.
-constexpr std::string_view kSpellMode = "APC";
 
 constexpr const char* kNotJson = "not JSON";
 constexpr const char* kNotObject = "not a JSON object";
 constexpr const char* kNoGroup = "no \"Group\"";
 constexpr const char* kGroupNotText = "\"Group\" not a text";
-
-bool IsGrouped(std::string_view hrg) { return !hrg.empty() && hrg != kErrorHrg; }
 
 // Reads as far as the top-level "Group" member when it is a text, else to the end.
 class GroupScanner : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, GroupScanner> {
@@ -117,26 +111,6 @@ RequestShape InspectRequest(const char* request) {
     return std::move(scanner.shape);
 }
 
-void GroupingStats::Lines::Add(LinePlace place) {
-    ++count;
-    if (first.size() == kShown && !(place < first.back())) return;
-    first.insert(std::upper_bound(first.begin(), first.end(), place), place);
-    if (first.size() > kShown) first.pop_back();
-}
-
-void GroupingStats::Lines::Merge(const Lines& other) {
-    const uint64_t total = count + other.count;
-    for (const LinePlace& place : other.first) Add(place);
-    count = total;
-}
-
-std::string GroupingStats::Lines::Places(const std::vector<std::string>& inputs) const {
-    std::string text;
-    for (const LinePlace& place : first)
-        text += (text.empty() ? "" : ", ") + inputs[place.input] + ":" + std::to_string(place.line);
-    return text;
-}
-
 void GroupingStats::Count(Tally& tally, std::string_view key, uint64_t times) {
     auto it = tally.find(key);
     if (it == tally.end()) it = tally.try_emplace(std::string(tally.size() < kMaxDistinct ? key : kOther)).first;
@@ -145,7 +119,7 @@ void GroupingStats::Count(Tally& tally, std::string_view key, uint64_t times) {
 
 const char* GroupingStats::Add(const char* request, char* response, LinePlace place) {
     const RequestShape shape = InspectRequest(request);
-    if (!scanner_.Scan(response)) scanner_.success.reset();
+    scanner_.Scan(response);
     Add(shape.group, scanner_, place);
     if (scanner_.success) return nullptr;
     // The plug-in answers {} to any line whose "Group" the host can read only when the rest is broken.
@@ -162,18 +136,13 @@ void GroupingStats::Add(std::string_view group, const ResponseScanner& scanned, 
     if (modes_.size() >= kMaxModes && modes_.count(mode) == 0) mode = kOther;
     ModeCounts& counts = modes_[mode];
 
-    bool grouped;
     if (mode == kSpellMode) {
-        grouped = IsGrouped(scanned.spellHrg);
         if (!scanned.spellHrg.empty()) Count(spellHrgs_, scanned.spellHrg);
     } else {
-        grouped = !scanned.episodeHrgs.empty();
-        for (const std::string_view hrg : scanned.episodeHrgs) {
-            grouped = grouped && IsGrouped(hrg);
+        for (const std::string_view hrg : scanned.episodeHrgs)
             if (!hrg.empty()) Count(episodeHrgs_, hrg);
-        }
     }
-    ++(grouped ? counts.grouped : counts.ungrouped);
+    ++(scanned.Grouped(mode) ? counts.grouped : counts.ungrouped);
 
     for (const ResponseScanner::Error& error : scanned.errors) {
         errorKey_.assign(error.field);

@@ -13,6 +13,7 @@
 #include <tsl/hopscotch_map.h>
 
 #include "base/texttable.h"
+#include "quorvane/countedlines.h"
 #include "quorvane/inputreader.h"
 #include "quorvane/responsescanner.h"
 
@@ -44,14 +45,6 @@ private:
         uint64_t grouped = 0;
         uint64_t ungrouped = 0;
     };
-    // A count of lines and the first of them in input order, whatever order the workers saw them in.
-    struct Lines {
-        uint64_t count = 0;
-        std::vector<LinePlace> first;
-        void Add(LinePlace place);
-        void Merge(const Lines& other);
-        std::string Places(const std::vector<std::string>& inputs) const;
-    };
     // Open addressing, looked up by a view: national data gives each worker tens of thousands of HRG
     // texts, and the workers' tallies are merged one after another at the end.
     using Tally = tsl::hopscotch_map<std::string, uint64_t, TextHash, TextEqual>;
@@ -59,8 +52,8 @@ private:
     static void Count(Tally& tally, std::string_view key, uint64_t times = 1);
 
     uint64_t records_ = 0;
-    Lines notRequests_;
-    Lines oversized_;
+    CountedLines notRequests_;
+    CountedLines oversized_;
     std::map<std::string, ModeCounts> modes_;
     Tally spellHrgs_;    // APC
     Tally episodeHrgs_;  // the other modes

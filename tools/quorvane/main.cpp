@@ -7,6 +7,7 @@
 #include <string>
 
 #include "quorvane/checkcommand.h"
+#include "quorvane/comparecommand.h"
 #include "quorvane/convertcommand.h"
 #include "quorvane/csvcommandline.h"
 #include "quorvane/explaincommand.h"
@@ -63,6 +64,14 @@ int main(int argc, char** argv) {
         "file whose first line is the data-file key (default: the quorvane.ini beside the plug-in, "
         "else the key the plug-in was built with)";
 
+    // The inputs of the commands that group, request lines or flat files.
+    const auto addInputs = [](CLI::App& command, std::vector<std::string>& inputs, std::string& format) {
+        command.add_option("INPUT", inputs,
+                           "request files, or CSV files with --format csv; none or - for standard input");
+        command.add_option("--format", format, "jsonl: one request per line (the default); csv: one episode per row")
+            ->check(CLI::IsMember({"jsonl", "csv"}));
+    };
+
     GroupOptions group;
     CLI::App* groupCommand =
         app.add_subcommand("group", "group JSON requests, one per line, into one response per line");
@@ -84,12 +93,8 @@ int main(int argc, char** argv) {
     groupCommand->add_flag("--crlf", group.crlf, crlfHelp);
     groupCommand->add_flag("-q,--quiet", group.quiet,
                            "no progress line and no summary; errors still go to standard error");
-    groupCommand->add_option("INPUT", group.inputs,
-                             "request files, or CSV files with --format csv; none or - for standard input");
     std::string groupFormat = "jsonl";
-    groupCommand
-        ->add_option("--format", groupFormat, "jsonl: one request per line (the default); csv: one episode per row")
-        ->check(CLI::IsMember({"jsonl", "csv"}));
+    addInputs(*groupCommand, group.inputs, groupFormat);
     groupCommand->add_option("--out-dir", group.outDir,
                              "csv: folder for episodes.csv, spells.csv, unbundled.csv, errors.csv, rejected.csv and "
                              "summary.csv (default: episodes.csv alone, to standard output or -o)");
@@ -100,6 +105,31 @@ int main(int argc, char** argv) {
         "  quorvane group data/sample/requests.jsonl -o responses.jsonl\n"
         "  zcat requests.jsonl.gz | quorvane group --data my-data/ --rejects rejects.tsv > responses.jsonl\n"
         "  quorvane group --format csv --keep MRN --out-dir grouped/ extract.csv");
+
+    CompareOptions compare;
+    CLI::App* compareCommand = app.add_subcommand(
+        "compare", "group requests with two versions of the reference data and report what changes between them");
+    compareCommand->add_option("--base", compare.base, "the reference data folder of the version compared from")
+        ->required();
+    compareCommand->add_option("--new", compare.next, "the reference data folder of the version compared to")
+        ->required();
+    compareCommand->add_option("--library", compare.library, libraryHelp);
+    compareCommand->add_option("--key-file", compare.keyFile, keyHelp);
+    compareCommand->add_option("--threads", compare.threads, "worker threads (default: one per core)")
+        ->check(kAtLeastOne);
+    compareCommand->add_option("--out-dir", compare.outDir,
+                               "folder for transitions.csv, changed.jsonl and report.html, made when missing "
+                               "(default: the current folder)");
+    compareCommand->add_flag("-q,--quiet", compare.quiet,
+                             "no progress line and no totals; errors still go to standard error");
+    std::string compareFormat = "jsonl";
+    addInputs(*compareCommand, compare.inputs, compareFormat);
+    AddCsvOptions(*compareCommand, compare.csvOptions);
+    compareCommand->footer(
+        "Examples:\n"
+        "  quorvane compare --base build/data/sample --new build/data/sample-next data/sample/requests.jsonl\n"
+        "  zcat requests.jsonl.gz | quorvane compare --base data-2025/ --new data-2026/ --out-dir impact/\n"
+        "  quorvane compare --format csv --base data-2025/ --new data-2026/ extract.csv");
 
     SchemaOptions schema;
     CLI::App* schemaCommand = app.add_subcommand("schema", "write the plug-in's schema");
@@ -203,12 +233,8 @@ int main(int argc, char** argv) {
                              "the responses with their \"Trace\", one per line, instead of the accounts in words");
     explainCommand->add_flag("-q,--quiet", explain.quiet,
                              "no progress line and no summary; errors still go to standard error");
-    explainCommand->add_option("INPUT", explain.inputs,
-                               "request files, or CSV files with --format csv; none or - for standard input");
     std::string explainFormat = "jsonl";
-    explainCommand
-        ->add_option("--format", explainFormat, "jsonl: one request per line (the default); csv: one episode per row")
-        ->check(CLI::IsMember({"jsonl", "csv"}));
+    addInputs(*explainCommand, explain.inputs, explainFormat);
     AddCsvOptions(*explainCommand, explain.csvOptions);
     explainCommand->footer(
         "Examples:\n"
@@ -228,11 +254,13 @@ int main(int argc, char** argv) {
     }
     group.csv = groupFormat == "csv";
     explain.csv = explainFormat == "csv";
+    compare.csv = compareFormat == "csv";
 
     try {
         if (showVersion || versionCommand->parsed()) return RunVersion(versionLibrary);
         if (groupCommand->parsed()) return RunGroup(group);
         if (explainCommand->parsed()) return RunExplain(explain);
+        if (compareCommand->parsed()) return RunCompare(compare);
         if (schemaCommand->parsed()) return RunSchema(schema);
         if (packCommand->parsed()) return RunPack(pack);
         if (unpackCommand->parsed()) return RunUnpack(unpack);

@@ -60,9 +60,10 @@ std::string PluginSchema::Names() const {
     return names;
 }
 
-void PluginSchema::RequireModeOption(const std::string& mode) const {
-    if (!mode.empty() && Find(mode) == nullptr)
-        throw HostError(exit_status::kUsage, "--mode: unknown mode \"" + mode + "\" (the modes are " + Names() + ")");
+void RequireKnownMode(const PluginSchema& schema, const std::string& mode) {
+    if (!mode.empty() && schema.Find(mode) == nullptr)
+        throw HostError(exit_status::kUsage,
+                        "--mode: unknown mode \"" + mode + "\" (the modes are " + schema.Names() + ")");
 }
 
 }  // namespace quorvane::host

@@ -32,11 +32,12 @@ public:
     const ModeSchema* Find(std::string_view name) const;
     // The names of the modes, for messages: "APC, NAC, ...".
     std::string Names() const;
-    // Throws HostError (usage status) when `mode`, given with --mode, is not empty and no mode of the schema.
-    void RequireModeOption(const std::string& mode) const;
 
 private:
     std::vector<ModeSchema> modes_;
 };
+
+// Throws HostError (usage status) for a --mode the schema does not list; an empty one is none.
+void RequireKnownMode(const PluginSchema& schema, const std::string& mode);
 
 }  // namespace quorvane::host

@@ -1,6 +1,7 @@
 #pragma once
 // The grouping plug-in as a host sees it: loaded at run time, reached only through its exports.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -15,7 +16,9 @@ namespace quorvane::host {
 inline constexpr uint64_t kMinimumBuffer = 256;
 // The longest response a 32-bit result can describe, without its terminator.
 inline constexpr uint64_t kLongestDescribable = INT32_MAX - 1;
-// The longest response the commands take unless told otherwise.
+// The first size of a worker's response buffer, and the longest response the commands take, unless
+// told otherwise.
+inline constexpr size_t kDefaultBufferBytes = 64 * 1024;
 inline constexpr uint64_t kDefaultMaxResponse = uint64_t{256} << 20;
 
 // A worker's response buffer: allocated when first used, never zero-filled, and given back to its

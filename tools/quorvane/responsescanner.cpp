@@ -19,6 +19,8 @@ enum class Role : uint8_t {
     Episodes,
     Field,
     Message,
+    Value,
+    Index,
     EpisodeErrors,
     EpisodeHrg,
     ErrorElement,
@@ -30,7 +32,9 @@ struct Frame {
     Role pending = Role::None;  // in an object: what the value after the current key is
     uint16_t seen = 0;          // in an object: the roles of the names met so far, as bits
     std::string_view text;      // an error's message or an episode's HRG
-    std::string_view field;     // an error's field
+    std::string_view field;     // an error's field, value and index
+    std::string_view value;
+    std::string_view index;
 };
 
 Role RoleOfName(Context context, std::string_view name) {
@@ -43,6 +47,8 @@ Role RoleOfName(Context context, std::string_view name) {
             return Role::None;
         case Context::Error:
             if (name == "Field") return Role::Field;
+            if (name == "Value") return Role::Value;
+            if (name == "Index") return Role::Index;
             return name == "Message" ? Role::Message : Role::None;
         case Context::Episode:
             if (name == "HRG") return Role::EpisodeHrg;
@@ -95,8 +101,12 @@ public:
     }
     bool EndObject(rapidjson::SizeType) {
         if (const Frame* frame = Top()) {
-            if (frame->context == Context::Error) out_.errors.push_back({frame->field, frame->text});
-            if (frame->context == Context::Episode) out_.episodeHrgs.push_back(frame->text);
+            if (frame->context == Context::Error)
+                out_.errors.push_back({frame->field, frame->text, frame->value, frame->index, Whose()});
+            if (frame->context == Context::Episode) {
+                out_.episodeHrgs.push_back(frame->text);
+                inEpisode_ = false;
+            }
         }
         --depth_;
         return true;
@@ -132,8 +142,11 @@ private:
 
     // An error element that is not an object still counts, with no message.
     void NotAnObject(Role role) {
-        if (role == Role::ErrorElement) out_.errors.emplace_back();
+        if (role == Role::ErrorElement) out_.errors.push_back({{}, {}, {}, {}, Whose()});
     }
+
+    // An episode's errors are met before its end adds its HRG.
+    size_t Whose() const { return inEpisode_ ? out_.episodeHrgs.size() + 1 : 0; }
 
     // `text` is empty for a value that is not a text.
     void Scalar(std::optional<bool> flag, std::string_view text) {
@@ -143,6 +156,8 @@ private:
         if (role == Role::SpellHrg) out_.spellHrg = text;
         if (role == Role::Message || role == Role::EpisodeHrg) Top()->text = text;
         if (role == Role::Field) Top()->field = text;
+        if (role == Role::Value) Top()->value = text;
+        if (role == Role::Index) Top()->index = text;
     }
 
     bool Open(Context context) {
@@ -151,26 +166,47 @@ private:
             *frame = Frame{};
             frame->context = context;
         }
+        if (context == Context::Episode) inEpisode_ = true;
         return true;
     }
 
     ResponseScanner& out_;
     std::array<Frame, kTracked> frames_{};
     size_t depth_ = 0;
+    bool inEpisode_ = false;
 };
+
+// The error HRG of every mode: a record that carries it was not grouped.
+constexpr std::string_view kErrorHrg = "UZ01Z";
+
+bool IsGrouped(std::string_view hrg) { return !hrg.empty() && hrg != kErrorHrg; }
 
 }  // namespace
 
-bool ResponseScanner::Scan(char* response) {
+bool ResponseScanner::Grouped(std::string_view mode) const {
+    if (mode == kSpellMode) return IsGrouped(spellHrg);
+    if (episodeHrgs.empty()) return false;
+    for (const std::string_view hrg : episodeHrgs)
+        if (!IsGrouped(hrg)) return false;
+    return true;
+}
+
+void ResponseScanner::Clear() {
     success.reset();
     spellHrg = {};
     errors.clear();
     episodeHrgs.clear();
+}
+
+bool ResponseScanner::Scan(char* response) {
+    Clear();
     Handler handler(*this);
     rapidjson::Reader reader;
     rapidjson::InsituStringStream stream(response);
     reader.Parse<rapidjson::kParseInsituFlag>(stream, handler);
-    return !reader.HasParseError();
+    if (!reader.HasParseError()) return true;
+    Clear();
+    return false;
 }
 
 }  // namespace quorvane::host

@@ -279,6 +279,23 @@ TEST(CsvInput, CutsRunsBetweenSpellsAndRecordsOnly) {
     std::remove(path.c_str());
 }
 
+// Within a run a row that cannot be read leaves the spell around it whole; at a cut too.
+TEST(CsvInput, ARowThatCannotBeReadAtACutEndsNoSpell) {
+    const std::string path = testing::TempDir() + "csvinput_unreadable.csv";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "Group,SpellId,Id\nAPC,S1,1\nAPC,too,many,cells\nAPC,S1,2\nAPC,S2,1\n";
+    }
+    CsvInput input({path}, Schema(), CsvOptions{});
+    std::vector<std::string> runs;
+    CsvText text;
+    // The two rows before the cut: the first row and the one that cannot be read.
+    const size_t cut = std::string("APC,S1,1\nAPC,too,many,cells\n").size();
+    while (input.Next(text, cut)) runs.push_back(text.text);
+    EXPECT_EQ(runs, (std::vector<std::string>{"APC,S1,1\nAPC,too,many,cells\nAPC,S1,2\n", "APC,S2,1\n"}));
+    std::remove(path.c_str());
+}
+
 TEST(CsvInput, RefusesAnEmptyFile) {
     const std::string path = testing::TempDir() + "csvinput_empty.csv";
     { std::ofstream out(path, std::ios::binary); }

@@ -27,6 +27,14 @@ rows() { grep -c "$2" "$work/a/$1"; }
 [ "$(rows RuleDefs.csv '')" -ge 20000 ] || fail "rule rows"
 [ "$(rows TriggerAndRulesToHrg.csv '')" -ge 145000 ] || fail "trigger rows"
 [ "$(rows Combination.csv '')" -ge 5000 ] || fail "combination rows"
+# The row counts can be set: the larger classification the benchmarks prepare as well.
+"$generate" "$sample" "$work/large" /dev/null --requests 0 --list-rows 450000 --rule-rows 23000 --trigger-rows 145000 \
+  || fail "generate the larger classification"
+[ "$(grep -c '' "$work/large/Lists.csv")" -ge 450000 ] || fail "list rows of the larger classification"
+[ "$(grep -c '' "$work/large/RuleDefs.csv")" -ge 23000 ] || fail "rule rows of the larger classification"
+[ "$(grep -c '' "$work/large/TriggerAndRulesToHrg.csv")" -ge 145000 ] || fail "trigger rows of the larger classification"
+"$generate" "$sample" "$work/bad" /dev/null --list-rows 12x 2>/dev/null
+[ $? -eq 2 ] || fail "a row count that is no number"
 for kind in DataItemInList NestedDataItemInList DGVPInList NestedDGVPInList True SumListValues SumDistinctValues \
             RelDataItemInList AllDataItemInList NextDataItemInList; do
   grep -q "^[^,]*,$kind," "$work/a/RuleDefs.csv" || fail "no rule of kind $kind"

@@ -185,7 +185,7 @@ exit_statuses)
     [ "$status" = 0 ] || [ "$(head -c 10 "$work/err")" = "quorvane: " ] || fail "quorvane $arguments: no 'quorvane: ' in: $(head -1 "$work/err")"
   done <<TABLE
 group --bogus|2|The following argument was not expected: --bogus
-frobnicate|2|unknown subcommand 'frobnicate'; the subcommands are group, schema, pack, unpack, check, version
+frobnicate|2|unknown subcommand 'frobnicate'; the subcommands are group, compare, schema, pack, unpack, check, version
 grop -q x|2|unknown subcommand 'grop'
 group --threads 0 x|2|quorvane: --threads: at least 1
 group --threads -3 x|2|--threads: at least 1
@@ -543,7 +543,7 @@ command_line)
   expect_status 0 $? "group -q"
   [ -s "$work/err" ] && fail "group -q wrote: $(head -3 "$work/err")"
   # Every subcommand's help ends with examples of it.
-  for command in group explain schema pack unpack check version; do
+  for command in group explain compare schema pack unpack check version; do
     "$quorvane" "$command" --help >"$work/help"
     tail -n 3 "$work/help" | grep -q "^  quorvane $command" || fail "$command --help ends without an example"
   done

@@ -37,8 +37,9 @@ linux_plugin=$(dirname "$linux")/../libquorvane.so
 windows_plugin=$(windows_path "$release")\\quorvane.dll
 
 # Two folders with the same inputs: requests, lines that are no request (one with UTF-8 text), the
-# same with CR LF line ends and with a byte order mark, reference data folders whole, plain, missing a
-# file and enciphered with another key.
+# same with CR LF line ends and with a byte order mark, reference data folders whole (and its next
+# version), plain, missing a file and enciphered with another key, and flat-file rows with LF and with
+# CR LF line ends.
 mkdir -p "$work/linux" "$work/out"
 cd "$work/linux" || exit 1
 cp "$plain/requests.jsonl" requests.jsonl
@@ -51,10 +52,13 @@ cp requests.jsonl 'requêtes.jsonl'
 : >empty.jsonl
 printf 'not json\n{"Spell":{}}\n' >no-request.jsonl
 cp -r "$(dirname "$linux")/../data/sample" sample
+cp -r "$(dirname "$linux")/../data/sample-next" sample-next
 mkdir plain && cp "$plain"/*.csv plain/
 cp -r sample missing && rm missing/RuleDefs.csv.enc
 printf 'DataFileKey=%s\r\n' "$other_key" >other.key
 "$linux" pack --key-file other.key plain other >/dev/null || fail "packing with another key"
+"$linux" convert -q --to csv -o rows.csv mixed.jsonl 2>/dev/null || fail "flat-file rows of the requests"
+sed 's/$/\r/' rows.csv >rows-crlf.csv
 cp -r "$work/linux" "$work/windows"
 
 # name | standard input | arguments | the files and folders it writes
@@ -73,8 +77,9 @@ while IFS='|' read -r name input arguments written; do
   sed -i "s/$(literal "$windows_plugin")/<plug-in>/g" "$work/out/$name.windows"
   cmp -s "$work/out/$name.linux" "$work/out/$name.windows" ||
     { fail "$name: standard output differs"; diff "$work/out/$name.linux" "$work/out/$name.windows" | head -10; }
-  # Every error message says whose it is.
-  if [ -s "$work/out/$name.windows.err" ] && [ "$(head -c 10 "$work/out/$name.windows.err")" != "quorvane: " ]; then
+  # Every error message says whose it is (a run that succeeds may report on standard error).
+  if [ "$status" != 0 ] && [ -s "$work/out/$name.windows.err" ] &&
+    [ "$(head -c 10 "$work/out/$name.windows.err")" != "quorvane: " ]; then
     fail "$name: no 'quorvane: ' in: $(head -1 "$work/out/$name.windows.err")"
   fi
   for path in $written; do
@@ -93,6 +98,16 @@ group UTF-8 file names||group -q -o 'résumé.jsonl' 'requêtes.jsonl'|résumé.
 group responses over --max-response||group -q --buffer 256 --max-response 600 -o limited.jsonl --rejects limited.tsv requests.jsonl|limited.jsonl limited.tsv
 explain in words||explain -q --threads 2 mixed.jsonl|
 explain --json, to a file||explain -q --json -o explained.jsonl requests.jsonl|explained.jsonl
+explain --format csv||explain -q --format csv rows.csv|
+compare||compare -q --threads 2 --base sample/ --new sample-next/ --out-dir compared mixed.jsonl|compared
+compare the same version||compare -q --base sample --new sample --out-dir same requests.jsonl|same
+compare a version that does not prepare||compare -q --base sample/ --new missing/ --out-dir unprepared requests.jsonl|unprepared
+group --format csv||group -q --format csv --out-dir flat/ rows.csv|flat
+group --format csv to standard output||group -q --format csv rows.csv|
+group --format csv CR LF rows||group -q --format csv --threads 4 --out-dir flat-crlf/ rows-crlf.csv|flat-crlf
+convert to CSV||convert -q --to csv -o converted.csv requests.jsonl|converted.csv
+convert to request lines||convert -q --to jsonl -o converted.jsonl rows.csv|converted.jsonl
+--crlf with --format csv||group -q --format csv --crlf rows.csv|
 schema||schema|
 schema --pretty||schema --pretty|
 schema --pretty --crlf||schema --pretty --crlf|

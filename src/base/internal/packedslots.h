@@ -1,6 +1,10 @@
 #pragma once
 // The slot arrays behind TextMap (see texttable.h): keys of up to seven bytes packed into words, and
-// the three ways a table keeps its values beside them. For texttable.h alone.
+// the three ways a table keeps its values beside them. For texttable.h alone, which states their
+// promises: no other layer includes this header (the configure step refuses one that does).
+//
+//   uint64_t word;
+//   if (packed_key::Pack("P50", word)) slots.SetKey(i, word);
 
 #include <algorithm>
 #include <cstddef>

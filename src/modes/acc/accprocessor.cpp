@@ -8,33 +8,25 @@
 
 namespace quorvane {
 
-// Compared as views, inline, rather than through the library's out-of-line compare with a C string.
-using namespace std::string_view_literals;
-
 namespace {
 
 // The trigger table's rules address these positions of "ACCDays", so the order is fixed.
 constexpr ItemName kDayCounts[] = {item::BCSD, item::ACSD, item::BRSD, item::ARSD,  item::RSD,
                                    item::NSD,  item::DSD,  item::LSD,  item::CCL2D, item::CCL3D};
 
+constexpr DeclaredField kEpisodeFields[] = {
+    {"ACC_CCUF", "ACC_CCUF", false}, {"BCSD", "ACCDays", true},       {"ACSD", "ACCDays", true},
+    {"BRSD", "ACCDays", true, "0"},  {"ARSD", "ACCDays", true, "0"},  {"RSD", "ACCDays", true},
+    {"NSD", "ACCDays", true},        {"DSD", "ACCDays", true},        {"LSD", "ACCDays", true},
+    {"CCL2D", "ACCDays", true, "0"}, {"CCL3D", "ACCDays", true, "0"},
+};
+
 }  // namespace
 
-bool ACCProcessor::Prepare(const ReferenceData& data) {
-    hrgTable_ = nullptr;
-    if (!PrepareValidatorAndApproachSite(data, {{"ACC_CCUF", "ACC_CCUF", false},
-                                                {"BCSD", "ACCDays", true},
-                                                {"ACSD", "ACCDays", true},
-                                                {"BRSD", "ACCDays", true, "0"},
-                                                {"ARSD", "ACCDays", true, "0"},
-                                                {"RSD", "ACCDays", true},
-                                                {"NSD", "ACCDays", true},
-                                                {"DSD", "ACCDays", true},
-                                                {"LSD", "ACCDays", true},
-                                                {"CCL2D", "ACCDays", true, "0"},
-                                                {"CCL3D", "ACCDays", true, "0"}}))
-        return false;
-    hrgTable_ = data.FindTriggers("ACC1", "ACC_CCUF");
-    if (hrgTable_ == nullptr) return false;
+bool ACCProcessor::PrepareState(const ReferenceData& data) {
+    if (!PrepareValidatorAndApproachSite(data, kEpisodeFields, prepared_)) return false;
+    prepared_.hrgTable = data.FindTriggers("ACC1", "ACC_CCUF");
+    if (prepared_.hrgTable == nullptr) return false;
     fields_.inputEpisode = {"ACC_CCUF",
                             "BCSD",
                             "ACSD",
@@ -54,32 +46,33 @@ bool ACCProcessor::Prepare(const ReferenceData& data) {
 
 void ACCProcessor::AssignHRG(Episode& episode) const {
     const std::string& unitFunction = episode.Item(item::ACC_CCUF);
-    const OutcomeRef found =
-        MatchTrigger(approachSite_, episode, *hrgTable_, unitFunction, true, Stage::HRG, item::HRG);
+    const OutcomeRef found = MatchTrigger(prepared_.approachSite, episode, *prepared_.hrgTable, unitFunction, true,
+                                          Stage::HRG, item::HRG);
     if (!found) return;
     episode.SetItem(item::HRG, found.outcome->output);
     ExplainMatch(episode, Stage::HRG, item::HRG, found.outcome->output, found, unitFunction);
-    if (found.outcome->errorCode == "UZ13"sv)
-        episode.AddError(MakeError("ACC_CCUF", unitFunction, MessageCode::UZ13, ErrorSection::Episode));
+    const MessageCode message = ErrorCodeMessage(found.outcome->errorCode, {MessageCode::UZ13});
+    if (message != MessageCode::None)
+        episode.AddError(MakeError("ACC_CCUF", unitFunction, message, ErrorSection::Episode));
 }
 
 bool ACCProcessor::GroupSpell(Spell& spell) const {
     spell.success = true;
     for (Episode& episode : spell.episodes) {
-        if (validator_) validator_->Validate(episode);
+        if (prepared_.validator) prepared_.validator->Validate(episode);
         TextList& dayCounts = episode.Array(item::ACCDays);
         dayCounts.reserve(dayCounts.size() + std::size(kDayCounts));
         for (const ItemName& name : kDayCounts) {
             const std::string* value = episode.FindItem(name);
             dayCounts.emplace_back(value == nullptr ? std::string() : *value);
         }
-        if (hrgTable_ != nullptr) AssignHRG(episode);
+        if (prepared_.hrgTable != nullptr) AssignHRG(episode);
         CountCriticalCareDays(episode);
         if (episode.errors.empty()) {
             episode.success = true;
         } else {
-            episode.SetItem(item::HRG, "UZ01Z");
-            Explain(episode, Stage::Ungroupable, item::HRG, "UZ01Z");
+            episode.SetItem(item::HRG, kErrorHrg);
+            Explain(episode, Stage::Ungroupable, item::HRG, kErrorHrg);
             episode.success = false;
             spell.success = false;
         }

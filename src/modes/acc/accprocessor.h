@@ -1,21 +1,23 @@
 #pragma once
 // Adult critical care: one HRG and a day count per critical care period.
 
-#include "modes/common/criticalcareprocessor.h"
+#include "modes/common/preparedmode.h"
 
 namespace quorvane {
 
-class ACCProcessor final : public CriticalCareProcessor {
-public:
-    ACCProcessor() : CriticalCareProcessor("ACC", "Adult Critical Care (ACC)", 1) {}
+struct ACCState : ValidatedState {
+    const TriggerValueMap* hrgTable = nullptr;
+};
 
-    bool Prepare(const ReferenceData& data) override;
+class ACCProcessor final : public PreparedMode<ACCState> {
+public:
+    ACCProcessor() : PreparedMode({"ACC", "Adult Critical Care (ACC)", 1, true}) {}
+
     bool GroupSpell(Spell& spell) const override;
 
 private:
+    bool PrepareState(const ReferenceData& data) override;
     void AssignHRG(Episode& episode) const;
-
-    const TriggerValueMap* hrgTable_ = nullptr;
 };
 
 }  // namespace quorvane

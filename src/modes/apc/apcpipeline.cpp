@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "base/numbers.h"
+#include "base/textliterals.h"
 #include "base/uppercase.h"
 #include "modes/apc/apcprocessor.h"
 #include "modes/apc/derivediagnosiscc.h"
@@ -12,16 +13,7 @@
 
 namespace quorvane {
 
-// Compared as views, inline, rather than through the library's out-of-line compare with a C string.
-using namespace std::string_view_literals;
-
 namespace {
-
-constexpr std::string_view kErrorHrg = "UZ01Z";
-
-void UpperCase(TextList& codes) {
-    for (std::string& code : codes) ToUpperInPlace(code);
-}
 
 void MarkUngroupable(ItemRecord& record) {
     record.SetItem(item::HRG, kErrorHrg);
@@ -81,18 +73,18 @@ bool APCProcessor::PrepareEpisode(Episode& episode) const {
     }
     const TextList* diagnoses = episode.FindArray(item::Diagnosis);
     if (diagnoses != nullptr && !diagnoses->empty() && !diagnoses->front().empty()) {
-        UpperCase(episode.Array(item::Diagnosis));
+        ToUpperEach(episode.Array(item::Diagnosis));
     } else {
         episode.Array(item::Diagnosis);
         episode.AddError(MakeIndexedError("Diagnosis", "", 0, MessageCode::Blank, ErrorSection::Episode));
         ok = false;
     }
-    UpperCase(episode.Array(item::Procedure));
+    ToUpperEach(episode.Array(item::Procedure));
     return prepared_.episodeValidator->Validate(episode) && ok;
 }
 
 void APCProcessor::GroupEpisode(Episode& episode) const {
-    const Prepared& p = prepared_;
+    const APCState& p = prepared_;
     const bool prepared = PrepareEpisode(episode);
     ReportSpell(episode, "0");
     if (episode.FindArray(item::ProcedureOld) == nullptr) {
@@ -130,7 +122,7 @@ void APCProcessor::GroupEpisode(Episode& episode) const {
 }
 
 void APCProcessor::ChooseHrg(ItemRecord& record) const {
-    const Prepared& p = prepared_;
+    const APCState& p = prepared_;
     p.burns.Apply(record);
     p.procedureCheck.Apply(record);
     p.globalException.Apply(record);
@@ -174,7 +166,7 @@ void APCProcessor::GroupOneEpisodeSpell(Spell& spell) const {
 }
 
 void APCProcessor::GroupWholeSpell(Spell& spell) const {
-    const Prepared& p = prepared_;
+    const APCState& p = prepared_;
     InsertSpellItem(spell, item::EpiCount, std::to_string(spell.episodes.size()));
     const bool valid = SpellValid(spell);
     AssembleSpellProcedures(spell);

@@ -6,35 +6,28 @@ namespace quorvane {
 
 namespace {
 
-struct EpisodeFieldRule {
-    const char* name;
-    const char* list;
-    bool optional;
-    const char* replacement;
-    const char* flagItem;
-};
-
 // The three day counts share the duration list.
-constexpr EpisodeFieldRule kEpisodeRules[] = {
-    {"Age", "Age", false, "0", ""},
-    {"SEX", "SEX", false, "", ""},
-    {"ADMISORC", "ADMISORC", false, "", ""},
-    {"ADMIMETH", "ADMIMETH", false, "", ""},
-    {"DISDEST", "DISDEST", false, "", ""},
-    {"DISMETH", "DISMETH", false, "", ""},
-    {"MAINSPEF", "MAINSPEF", false, "", ""},
-    {"TRETSPEF", "TRETSPEF", false, "", ""},
-    {"NEOCARE", "NEOCARE", true, "", ""},
-    {"Diagnosis", "ICD", true, "", ""},
-    {"Procedure", "OPCS", true, "", ""},
-    {"EpiDur", "EpiDur", false, "0", "EpiDurV"},
-    {"CLASSPAT", "CLASSPAT", false, "", ""},
-    {"CRITICALCAREDAYS", "EpiDur", true, "0", ""},
-    {"REHABILITATIONDAYS", "EpiDur", true, "0", ""},
-    {"SPCDAYS", "EpiDur", true, "0", ""},
-    {"Id", "EPIORDER", true, "", ""},
-    {"PROCODET", "", false, "", ""},
+constexpr DeclaredField kEpisodeFields[] = {
+    {"Age", "Age", false, "0"},
+    {"SEX", "SEX", false},
+    {"ADMISORC", "ADMISORC", false},
+    {"ADMIMETH", "ADMIMETH", false},
+    {"DISDEST", "DISDEST", false},
+    {"DISMETH", "DISMETH", false},
+    {"MAINSPEF", "MAINSPEF", false},
+    {"TRETSPEF", "TRETSPEF", false},
+    {"NEOCARE", "NEOCARE", true},
+    {"Diagnosis", "ICD", true},
+    {"Procedure", "OPCS", true},
+    {"EpiDur", "EpiDur", false, "0", "", "EpiDurV"},
+    {"CLASSPAT", "CLASSPAT", false},
+    {"CRITICALCAREDAYS", "EpiDur", true, "0"},
+    {"REHABILITATIONDAYS", "EpiDur", true, "0"},
+    {"SPCDAYS", "EpiDur", true, "0"},
+    {"Id", "EPIORDER", true},
+    {"PROCODET", "", false},
 };
+constexpr DeclaredField kSpellFields[] = {{"Id", "", false}};
 
 constexpr ItemName kConsistentItems[] = {item::SEX, item::CLASSPAT, item::ADMIMETH, item::ADMISORC};
 
@@ -55,17 +48,10 @@ void Fill(FieldList& list, const char* const (&names)[N]) {
 
 }  // namespace
 
-bool APCProcessor::Prepare(const ReferenceData& data) {
-    // Nothing of an earlier load survives, even when this one fails part-way.
-    prepared_ = Prepared();
-    fields_.Clear();
-
+bool APCProcessor::PrepareState(const ReferenceData& data) {
     // A validation list that the data lack only drops its rule; preparation goes on.
-    prepared_.episodeValidator = std::make_unique<EpisodeValidator>(data.validationLists);
-    for (const EpisodeFieldRule& rule : kEpisodeRules)
-        prepared_.episodeValidator->AddField(rule.name, rule.list, rule.optional, rule.replacement, "", rule.flagItem);
-    prepared_.spellValidator = std::make_unique<SpellValidator>(data.validationLists);
-    prepared_.spellValidator->AddField("Id", "", false);
+    prepared_.episodeValidator = std::make_unique<EpisodeValidator>(data.validationLists, kEpisodeFields);
+    prepared_.spellValidator = std::make_unique<SpellValidator>(data.validationLists, kSpellFields);
     prepared_.spellValidator->consistencyItems.assign(std::begin(kConsistentItems), std::end(kConsistentItems));
 
     if (!PrepareStages(data)) return false;
@@ -74,7 +60,7 @@ bool APCProcessor::Prepare(const ReferenceData& data) {
 }
 
 bool APCProcessor::PrepareStages(const ReferenceData& data) {
-    Prepared& p = prepared_;
+    APCState& p = prepared_;
     const ApproachSiteLists& approachSite = p.approachSite;
     if (!LoadApproachSite(data, p.approachSite)) return false;
     if (!p.codeDelete.Prepare(data)) return false;

@@ -17,26 +17,37 @@
 #include "modes/common/codedeletelogic.h"
 #include "modes/common/combinationstep.h"
 #include "modes/common/episodevalidator.h"
-#include "modes/common/imodeprocessor.h"
+#include "modes/common/preparedmode.h"
 #include "modes/common/procedurecheck.h"
 #include "modes/common/spellvalidator.h"
 #include "refdata/ruleengine.h"
 
 namespace quorvane {
 
-class APCProcessor final : public ModeProcessor {
+struct APCState {
+    std::unique_ptr<EpisodeValidator> episodeValidator;
+    std::unique_ptr<SpellValidator> spellValidator;
+    ApproachSiteLists approachSite;
+    CodeDeleteLogic codeDelete;
+    CombinationStep combination;
+    UnbundledStage unbundled;
+    SpcStage spc;
+    BurnsStage burns;
+    TraumaStage trauma;
+    ProcedureCheck procedureCheck;
+    GlobalExceptionStage globalException;
+    DiagnosisCheck diagnosisCheck;
+    PbcStage episodePbc{PbcStage::Key::PrimaryDiagnosis};
+    SpellGroupingStage spellGrouping;
+    const ReferenceData* data = nullptr;
+    BpStage bp;
+    PbcStage spellPbc{PbcStage::Key::SpellPDiag};
+};
+
+class APCProcessor final : public PreparedMode<APCState> {
 public:
-    APCProcessor() = default;
-    // Stages point at the approach and site lists held here.
-    APCProcessor(const APCProcessor&) = delete;
-    APCProcessor& operator=(const APCProcessor&) = delete;
+    APCProcessor() : PreparedMode({"APC", "Admitted Patient Care (APC)", 87, false}) {}
 
-    const char* GetCode() const override { return "APC"; }
-    const char* GetDescription() const override { return "Admitted Patient Care (APC)"; }
-    int32_t GetMaxEpisodes() const override { return 87; }
-    bool GetHideSpellOutput() const override { return false; }
-
-    bool Prepare(const ReferenceData& data) override;
     // Always true: the outcome is in the records' success flags and errors.
     bool GroupSpell(Spell& spell) const override;
 
@@ -44,27 +55,7 @@ public:
     bool PrepareEpisode(Episode& episode) const;
 
 private:
-    // What one Prepare takes from the reference data; replaced whole by the next.
-    struct Prepared {
-        std::unique_ptr<EpisodeValidator> episodeValidator;
-        std::unique_ptr<SpellValidator> spellValidator;
-        ApproachSiteLists approachSite;
-        CodeDeleteLogic codeDelete;
-        CombinationStep combination;
-        UnbundledStage unbundled;
-        SpcStage spc;
-        BurnsStage burns;
-        TraumaStage trauma;
-        ProcedureCheck procedureCheck;
-        GlobalExceptionStage globalException;
-        DiagnosisCheck diagnosisCheck;
-        PbcStage episodePbc{PbcStage::Key::PrimaryDiagnosis};
-        SpellGroupingStage spellGrouping;
-        const ReferenceData* data = nullptr;
-        BpStage bp;
-        PbcStage spellPbc{PbcStage::Key::SpellPDiag};
-    };
-
+    bool PrepareState(const ReferenceData& data) override;
     bool PrepareStages(const ReferenceData& data);
     void FillFieldLists();
 
@@ -74,8 +65,6 @@ private:
     bool SpellValid(Spell& spell) const;
     void GroupOneEpisodeSpell(Spell& spell) const;
     void GroupWholeSpell(Spell& spell) const;
-
-    Prepared prepared_;
 };
 
 }  // namespace quorvane

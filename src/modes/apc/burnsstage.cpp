@@ -6,9 +6,6 @@
 
 namespace quorvane {
 
-// Compared as views, inline, rather than through the library's out-of-line compare with a C string.
-using namespace std::string_view_literals;
-
 namespace {
 
 // The burns table has its rows under one trigger value.
@@ -32,9 +29,9 @@ bool BurnsStage::Apply(ItemRecord& record) const {
     const RuleOutcome& outcome = *match.outcome;
     record.SetItem(item::BurnHRG, outcome.output);
     ExplainMatch(record, Stage::Burns, item::BurnHRG, outcome.output, match, kBurnsKey);
-    if (BeginsWithU(outcome.output)) {
-        if (outcome.errorCode == "UZ15"sv)
-            record.AddError(MakeError("Diagnosis", "", MessageCode::UZ15, ErrorSection::Episode));
+    if (IsErrorHrg(outcome.output)) {
+        const MessageCode message = ErrorCodeMessage(outcome.errorCode, {MessageCode::UZ15});
+        if (message != MessageCode::None) record.AddError(MakeError("Diagnosis", "", message, ErrorSection::Episode));
         return true;
     }
     // For an ordinary HRG the error code column names the entry that refines it.

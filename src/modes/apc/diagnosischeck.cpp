@@ -5,20 +5,6 @@
 #include "modes/common/stagesupport.h"
 
 namespace quorvane {
-namespace {
-
-// The outcome error codes that reject a primary diagnosis; any other code raises nothing.
-MessageCode DiagnosisMessage(std::string_view errorCode) {
-    if (errorCode == "UZ01") return MessageCode::UZ01;
-    if (errorCode == "UZ02") return MessageCode::UZ02;
-    if (errorCode == "UZ03") return MessageCode::UZ03;
-    if (errorCode == "UZ04") return MessageCode::UZ04;
-    if (errorCode == "UZ15") return MessageCode::UZ15;
-    return MessageCode::None;
-}
-
-}  // namespace
-
 bool DiagnosisCheck::Prepare(const ApproachSiteLists& approachSite, const ReferenceData& data) {
     approachSite_ = &approachSite;
     triggers_ = data.FindTriggers("Core1", "ICD");
@@ -40,9 +26,12 @@ bool DiagnosisCheck::Apply(ItemRecord& record) const {
         record.SetItem(item::DiagHRG, outcome.output);
         ExplainMatch(record, Stage::DiagnosisCheck, item::DiagHRG, outcome.output, match, primary);
     }
-    if (BeginsWithU(outcome.output)) {
+    if (IsErrorHrg(outcome.output)) {
         record.SetItem(item::HRG_ERROR, outcome.errorCode);
-        const MessageCode message = DiagnosisMessage(outcome.errorCode);
+        // The error codes that reject a primary diagnosis; any other raises nothing.
+        const MessageCode message = ErrorCodeMessage(
+            outcome.errorCode,
+            {MessageCode::UZ01, MessageCode::UZ02, MessageCode::UZ03, MessageCode::UZ04, MessageCode::UZ15});
         if (message != MessageCode::None)
             record.AddError(MakeIndexedError("Diagnosis", primary, 0, message, ErrorSection::Episode));
     }

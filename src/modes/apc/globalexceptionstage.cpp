@@ -22,7 +22,7 @@ bool GlobalExceptionStage::Apply(ItemRecord& record) const {
     const OutcomeRef match =
         MatchGroups(*approachSite_, record, groups_, kExceptionKey, false, Stage::GlobalException, item::ExceptHRG);
     if (!match) return false;
-    if (BeginsWithU(match.outcome->output))
+    if (IsErrorHrg(match.outcome->output))
         record.AddError(MakeError("EPISODE", "Global exception grouped to chaper U", MessageCode::CustomText,
                                   ErrorSection::Episode));
     record.SetItem(item::ExceptHRG, match.outcome->output);

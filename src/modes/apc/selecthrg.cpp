@@ -22,7 +22,7 @@ void ChooseCandidate(ItemRecord& record) {
     const std::string* candidates[std::size(kRoutes)];
     for (std::size_t i = 0; i < std::size(kRoutes); ++i) {
         candidates[i] = record.FindItem(kRoutes[i].item);
-        if (candidates[i] != nullptr && BeginsWithU(*candidates[i])) return;
+        if (candidates[i] != nullptr && IsErrorHrg(*candidates[i])) return;
     }
     for (std::size_t i = 0; i < std::size(kRoutes); ++i) {
         if (candidates[i] == nullptr || candidates[i]->empty()) continue;
@@ -39,8 +39,8 @@ void ChooseCandidate(ItemRecord& record) {
 void SelectHrg(ItemRecord& record) {
     if (record.errors.empty()) ChooseCandidate(record);
     if (record.IsBlank(item::HRG)) {
-        record.SetItem(item::HRG, "UZ01Z");
-        Explain(record, Stage::HRG, item::HRG, "UZ01Z");
+        record.SetItem(item::HRG, kErrorHrg);
+        Explain(record, Stage::HRG, item::HRG, kErrorHrg);
         record.SetItem(item::GroupingMethodFlag, "U");
         Explain(record, Stage::HRG, item::GroupingMethodFlag, "U");
     }

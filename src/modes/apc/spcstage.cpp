@@ -8,7 +8,6 @@ namespace quorvane {
 namespace {
 
 // The output that means "no palliative care HRG".
-constexpr std::string_view kNoHrg = "UZ99";
 
 }  // namespace
 

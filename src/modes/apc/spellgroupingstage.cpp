@@ -5,12 +5,11 @@
 #include <string_view>
 
 #include "base/numbers.h"
+#include "base/textliterals.h"
 #include "modes/common/explanation.h"
+#include "modes/common/stagesupport.h"
 
 namespace quorvane {
-
-// Compared as views, inline, rather than through the library's out-of-line compare with a C string.
-using namespace std::string_view_literals;
 
 namespace {
 
@@ -75,52 +74,40 @@ bool SpellGroupingStage::Prepare(const ReferenceData& data) {
     return prepared_;
 }
 
-bool SpellGroupingStage::Apply(Spell& spell) const {
-    if (!prepared_) return false;
-    if (spell.episodes.empty()) {
-        spell.AddError(MakeError("SPELL", "Zero episode spell", MessageCode::CustomText, ErrorSection::Episode));
-        return false;
-    }
+// The dominant episode as the procedures decide it: the supplier of the highest-ranked procedure, once
+// its rank decides; the first episode when it has a trauma HRG.
+SpellGroupingStage::Dominance SpellGroupingStage::DominanceByProcedure(Spell& spell) const {
+    Dominance dominance;
     const TextList& procedures = spell.Array(item::Procedure);
-    TextList& diagnoses = spell.Array(item::Diagnosis);
-    TextList& unbundled = spell.Array(item::UnbundledHRG);
+    // Elements that the spell itself holds come from no episode and do not count.
+    const RankedCode best = HighestRanked(procedures, *procedureRanks_, -1, [&](std::size_t i) {
+        return i < spell.episodeRefs.size() && spell.episodeRefs[i] != nullptr;
+    });
+    if (best.rank >= kDecidingProcedureRank) dominance = {spell.episodeRefs[best.position], kDecided};
     Episode& first = spell.episodes.front();
+    if (const std::string* trauma = first.FindItem(item::TraumaHRG); trauma != nullptr && !trauma->empty())
+        dominance = {&first, kDecided};
+    return dominance;
+}
 
-    Episode* dominant = nullptr;
-    int32_t threshold = -1;
-    {
-        int32_t best = -1;
-        Episode* candidate = nullptr;
-        const std::size_t referenced = std::min(procedures.size(), spell.episodeRefs.size());
-        for (std::size_t i = 0; i < referenced; ++i) {
-            Episode* supplier = spell.episodeRefs[i];
-            if (supplier == nullptr) continue;
-            const int32_t* rank = procedureRanks_->Find(procedures[i]);
-            if (rank != nullptr && *rank > best) {
-                best = *rank;
-                candidate = supplier;
-            }
-        }
-        if (best >= kDecidingProcedureRank) {
-            dominant = candidate;
-            threshold = kDecided;
-        }
-    }
-
+void SpellGroupingStage::CopyAdmissionAndDischarge(Spell& spell) {
+    Episode& first = spell.episodes.front();
     CopyItem(spell, first, item::ADMIMETH);
     CopyItem(spell, first, item::ADMISORC);
     CopyItem(spell, item::PSSCLASSPAT, first, item::CLASSPAT);
     CopyItem(spell, item::PSSAge, first, item::Age);
+    Episode& last = spell.episodes.back();
+    CopyItem(spell, last, item::DISMETH);
+    CopyItem(spell, last, item::DISDEST);
+}
 
-    if (const std::string* trauma = first.FindItem(item::TraumaHRG); trauma != nullptr && !trauma->empty()) {
-        dominant = &first;
-        threshold = kDecided;
-    }
-
+// The episodes' unbundled HRGs and diagnoses gathered on the spell, the dominant episode's diagnoses
+// first; a primary diagnosis that ranks above the threshold makes its episode the dominant one.
+SpellGroupingStage::Totals SpellGroupingStage::MergeEpisodes(Spell& spell, Dominance& dominance) const {
+    TextList& diagnoses = spell.Array(item::Diagnosis);
+    TextList& unbundled = spell.Array(item::UnbundledHRG);
+    Totals totals;
     bool blankPnco = false;
-    int32_t epiDur = 0;
-    int32_t epiDurValue = 0;
-    int32_t criticalCareDays = 0;
     for (Episode& episode : spell.episodes) {
         if (const TextList* entries = episode.FindArray(item::UnbundledHRG)) {
             const std::size_t collected = unbundled.size();
@@ -132,12 +119,10 @@ bool SpellGroupingStage::Apply(Spell& spell) const {
         if (episodeDiagnoses.empty()) {
             if (diagnoses.empty()) diagnoses.emplace_back();
         } else {
-            const int32_t* rank = threshold < kDecided ? diagnosisRanks_->Find(episodeDiagnoses.front()) : nullptr;
-            if (rank != nullptr && *rank > threshold) {
-                threshold = *rank;
-                dominant = &episode;
-            }
-            const auto at = &episode == dominant ? diagnoses.begin() : diagnoses.end();
+            const int32_t* rank =
+                dominance.threshold < kDecided ? diagnosisRanks_->Find(episodeDiagnoses.front()) : nullptr;
+            if (rank != nullptr && *rank > dominance.threshold) dominance = {&episode, *rank};
+            const auto at = &episode == dominance.episode ? diagnoses.begin() : diagnoses.end();
             diagnoses.insert(at, episodeDiagnoses.begin(), episodeDiagnoses.end());
         }
 
@@ -146,44 +131,52 @@ bool SpellGroupingStage::Apply(Spell& spell) const {
                                        [&](const std::string& code) { return pnco_->Contains(code); }))
             blankPnco = true;
 
-        epiDur = WrapAdd(epiDur, PrefixInt(episode.Item(item::EpiDur)));
-        epiDurValue = WrapAdd(epiDurValue, PrefixInt(episode.Item(item::EpiDurValue)));
-        criticalCareDays = WrapAdd(criticalCareDays, PrefixInt(episode.Item(item::CRITICALCAREDAYS)));
+        totals.epiDur = WrapAdd(totals.epiDur, PrefixInt(episode.Item(item::EpiDur)));
+        totals.epiDurValue = WrapAdd(totals.epiDurValue, PrefixInt(episode.Item(item::EpiDurValue)));
+        totals.criticalCareDays = WrapAdd(totals.criticalCareDays, PrefixInt(episode.Item(item::CRITICALCAREDAYS)));
     }
-    if (dominant == nullptr) dominant = &first;
-
-    dominant->SetItem(item::SpellReportFlag, "1");
-    Explain(*dominant, Stage::SpellGrouping, item::SpellReportFlag, "1");
-    for (const ItemName& name : {item::Age, item::SEX, item::CLASSPAT, item::MAINSPEF, item::TRETSPEF})
-        CopyItem(spell, *dominant, name);
-    // An optional item: a dominant episode without it leaves the spell without it.
-    if (const std::string* neonatalCare = dominant->FindItem(item::NEOCARE))
-        spell.SetItem(item::NEOCARE, *neonatalCare);
-
-    const TextList& dominantDiagnoses = dominant->Array(item::Diagnosis);
-    if (!dominantDiagnoses.empty() && spell.items.try_emplace(item::PDiag, dominantDiagnoses[0]).second)
-        Explain(spell, Stage::SpellGrouping, item::PDiag, dominantDiagnoses[0]);
-    if (dominantDiagnoses.size() >= 2 && spell.items.try_emplace(item::SDiag, dominantDiagnoses[1]).second)
-        Explain(spell, Stage::SpellGrouping, item::SDiag, dominantDiagnoses[1]);
-
-    Episode& last = spell.episodes.back();
-    CopyItem(spell, last, item::DISMETH);
-    CopyItem(spell, last, item::DISDEST);
-
     for (std::size_t i = 0; i < diagnoses.size(); ++i) {
         if (i != 0 && diagnoses[i] == diagnoses.front())
             diagnoses[i].clear();
         else if (blankPnco && pnco_->Contains(diagnoses[i]))
             diagnoses[i].clear();
     }
+    return totals;
+}
 
-    Explain(spell, Stage::SpellGrouping, item::EpiDur, spell.SetItem(item::EpiDur, std::to_string(epiDur)));
-    spell.SetItem(item::SpellEpiDurValue, std::to_string(epiDurValue));
+void SpellGroupingStage::Report(Spell& spell, Episode& dominant, const Totals& totals) {
+    dominant.SetItem(item::SpellReportFlag, "1");
+    Explain(dominant, Stage::SpellGrouping, item::SpellReportFlag, "1");
+    for (const ItemName& name : {item::Age, item::SEX, item::CLASSPAT, item::MAINSPEF, item::TRETSPEF})
+        CopyItem(spell, dominant, name);
+    // An optional item: a dominant episode without it leaves the spell without it.
+    if (const std::string* neonatalCare = dominant.FindItem(item::NEOCARE)) spell.SetItem(item::NEOCARE, *neonatalCare);
+
+    const TextList& dominantDiagnoses = dominant.Array(item::Diagnosis);
+    if (!dominantDiagnoses.empty() && spell.items.try_emplace(item::PDiag, dominantDiagnoses[0]).second)
+        Explain(spell, Stage::SpellGrouping, item::PDiag, dominantDiagnoses[0]);
+    if (dominantDiagnoses.size() >= 2 && spell.items.try_emplace(item::SDiag, dominantDiagnoses[1]).second)
+        Explain(spell, Stage::SpellGrouping, item::SDiag, dominantDiagnoses[1]);
+
+    Explain(spell, Stage::SpellGrouping, item::EpiDur, spell.SetItem(item::EpiDur, std::to_string(totals.epiDur)));
+    spell.SetItem(item::SpellEpiDurValue, std::to_string(totals.epiDurValue));
     Explain(spell, Stage::SpellGrouping, item::CRITICALCAREDAYS,
-            spell.SetItem(item::CRITICALCAREDAYS, std::to_string(criticalCareDays)));
+            spell.SetItem(item::CRITICALCAREDAYS, std::to_string(totals.criticalCareDays)));
     const std::string* classification = spell.FindItem(item::CLASSPAT);
-    const bool reportsOneDay = epiDur == 0 && classification != nullptr && *classification == "1"sv;
+    const bool reportsOneDay = totals.epiDur == 0 && classification != nullptr && *classification == "1"sv;
     spell.SetItem(item::SpellReportingEpiDur, reportsOneDay ? "1"sv : spell.Item(item::EpiDur));
+}
+
+bool SpellGroupingStage::Apply(Spell& spell) const {
+    if (!prepared_) return false;
+    if (spell.episodes.empty()) {
+        spell.AddError(MakeError("SPELL", "Zero episode spell", MessageCode::CustomText, ErrorSection::Episode));
+        return false;
+    }
+    Dominance dominance = DominanceByProcedure(spell);
+    CopyAdmissionAndDischarge(spell);
+    const Totals totals = MergeEpisodes(spell, dominance);
+    Report(spell, dominance.episode != nullptr ? *dominance.episode : spell.episodes.front(), totals);
     return true;
 }
 

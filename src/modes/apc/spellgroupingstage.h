@@ -2,6 +2,8 @@
 // Grouping of a spell of several episodes as a whole: the spell record is assembled from the grouped
 // episodes, and the dominant episode, the one that reports the spell, is chosen.
 
+#include <cstdint>
+
 #include "model/records.h"
 #include "refdata/referencedata.h"
 
@@ -22,6 +24,22 @@ public:
     bool Apply(Spell& spell) const;
 
 private:
+    // The episode that reports the spell so far, and the rank a primary diagnosis must pass to take it.
+    struct Dominance {
+        Episode* episode = nullptr;
+        int32_t threshold = -1;
+    };
+    struct Totals {
+        int32_t epiDur = 0;
+        int32_t epiDurValue = 0;
+        int32_t criticalCareDays = 0;
+    };
+
+    Dominance DominanceByProcedure(Spell& spell) const;
+    static void CopyAdmissionAndDischarge(Spell& spell);
+    Totals MergeEpisodes(Spell& spell, Dominance& dominance) const;
+    static void Report(Spell& spell, Episode& dominant, const Totals& totals);
+
     const CodeList* procedureRanks_ = nullptr;
     const CodeList* diagnosisRanks_ = nullptr;
     const CodeList* pnco_ = nullptr;

@@ -26,7 +26,7 @@ bool TraumaStage::Apply(ItemRecord& record) const {
     ExplainMatch(record, Stage::Trauma, item::TraumaHRG, byDiagnosis.outcome->output, byDiagnosis, primary);
 
     const TextList& procedures = record.Array(item::Procedure);
-    const std::size_t dominant = HighestRanked(procedures, *procedureRanks_);
+    const std::size_t dominant = HighestRanked(procedures, *procedureRanks_).position;
     if (dominant == procedures.size()) return true;
 
     const std::string& procedure = procedures[dominant];

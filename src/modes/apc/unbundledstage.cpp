@@ -11,7 +11,6 @@ namespace quorvane {
 
 namespace {
 
-constexpr std::string_view kErrorHrg = "UZ01Z";
 constexpr const char* kFirstFamilies[] = {"Uassess", "UChem1", "UChem2", "UDrugs", "URad"};
 constexpr const char* kSecondFamilies[] = {"URadiot1", "URadiot2", "Urehab", "URenal"};
 

@@ -5,15 +5,11 @@
 namespace quorvane {
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
 // A date part converts only when a digit follows the optional blanks and sign.
 std::optional<int32_t> DatePart(std::string_view part) {
-    size_t i = 0;
-    while (i < part.size() && IsSpace(part[i])) ++i;
-    if (i < part.size() && (part[i] == '+' || part[i] == '-')) ++i;
-    if (i == part.size() || part[i] < '0' || part[i] > '9') return std::nullopt;
-    return PrefixInt(part);
+    const ParsedInt parsed = ParseInt(part);
+    if (!parsed.digits) return std::nullopt;
+    return parsed.value;
 }
 
 bool IsLeapYear(int32_t year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
@@ -26,26 +22,10 @@ int32_t DayNumber(const CalendarDate& date) {
     return date.day + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400;
 }
 
-bool AllDigits(std::string_view text) {
-    for (char c : text)
-        if (c < '0' || c > '9') return false;
-    return true;
-}
-
-int32_t DigitsValue(std::string_view digits) {
-    int32_t value = 0;
-    for (char c : digits) value = value * 10 + (c - '0');
-    return value;
-}
-
 }  // namespace
 
 std::optional<CalendarDate> SplitCareDate(std::string_view text) {
     if (text.size() != 8) return std::nullopt;
-    // The usual date is eight digits: its parts need none of the blank and sign handling.
-    if (AllDigits(text))
-        return CalendarDate{DigitsValue(text.substr(0, 4)), DigitsValue(text.substr(4, 2)),
-                            DigitsValue(text.substr(6, 2))};
     const auto year = DatePart(text.substr(0, 4));
     const auto month = DatePart(text.substr(4, 2));
     const auto day = DatePart(text.substr(6, 2));

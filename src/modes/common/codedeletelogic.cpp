@@ -1,12 +1,11 @@
 #include "modes/common/codedeletelogic.h"
 
+#include "base/textliterals.h"
+
 #include <cstdint>
 #include <string_view>
 
 namespace quorvane {
-
-// Compared as views, inline, rather than through the library's out-of-line compare with a C string.
-using namespace std::string_view_literals;
 
 namespace {
 

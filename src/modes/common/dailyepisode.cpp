@@ -28,22 +28,4 @@ bool CheckCareDates(ItemRecord& episode) {
     return start && discharge;
 }
 
-std::optional<size_t> FindDominantCode(const TextList& codes, const CodeList& hierarchy, int32_t floor) {
-    std::optional<size_t> dominant;
-    int32_t best = floor;
-    for (size_t i = 0; i < codes.size(); ++i) {
-        const int32_t* value = hierarchy.Find(codes[i]);
-        if (value != nullptr && *value > best) {
-            best = *value;
-            dominant = i;
-        }
-    }
-    return dominant;
-}
-
-void SetTriggerPosition(ItemRecord& episode, std::string_view field, size_t position) {
-    episode.SetItem(item::GateTriggerPos, std::to_string(position));
-    episode.SetItem(item::GateTriggerField, field);
-}
-
 }  // namespace quorvane

@@ -7,17 +7,17 @@
 
 namespace quorvane {
 
-bool EpisodeValidator::AddField(std::string_view name, std::string_view listName, bool optional,
-                                std::string_view replacement, std::string_view errorField, std::string_view flagItem) {
+bool EpisodeValidator::AddField(const DeclaredField& field) {
     const ValidationList* list = nullptr;
-    if (!listName.empty()) {
-        auto it = FindText(*lists_, listName);
+    if (!field.list.empty()) {
+        auto it = FindText(*lists_, field.list);
         if (it == lists_->end()) return false;
         list = &it->second;
     }
-    const ItemName resolved = ResolveItemName(name);
-    rules_.push_back(FieldRule{std::string(name), NameKey::Of(resolved), list, optional, KindOf(resolved),
-                               std::string(replacement), std::string(errorField), std::string(flagItem)});
+    const ItemName resolved = ResolveItemName(field.name);
+    rules_.push_back(FieldRule{std::string(field.name), NameKey::Of(resolved), list, field.optional, KindOf(resolved),
+                               std::string(field.replacement), std::string(field.errorField),
+                               std::string(field.flagItem)});
     return true;
 }
 

@@ -13,6 +13,20 @@
 
 namespace quorvane {
 
+// One field rule as a mode declares it, a row of its table: the item; the validation list its values
+// must be in (none: any non-blank value passes); whether a blank passes; the text an invalid value is
+// replaced with; the field an error names instead of the item; the item set to "F" beside an invalid
+// value.
+struct DeclaredField {
+    std::string_view name;
+    std::string_view list;
+    bool optional = false;
+    std::string_view replacement = {};
+    std::string_view errorField = {};
+    std::string_view flagItem = {};
+};
+
+// A declared field resolved against the reference data.
 struct FieldRule {
     std::string name;
     NameKey nameKey;
@@ -29,13 +43,17 @@ struct FieldRule {
 class EpisodeValidator {
 public:
     explicit EpisodeValidator(const ValidationListTable& lists) : lists_(&lists) {}
+    // With every row of a mode's field table; a row whose list the data lack is left out.
+    template <class Fields>
+    EpisodeValidator(const ValidationListTable& lists, const Fields& fields) : lists_(&lists) {
+        for (const DeclaredField& field : fields) AddField(field);
+    }
     virtual ~EpisodeValidator() = default;
 
     virtual ErrorSection GetSection() const { return ErrorSection::Episode; }
 
-    // False, and nothing added, when `listName` names no validation list.
-    bool AddField(std::string_view name, std::string_view listName, bool optional, std::string_view replacement = {},
-                  std::string_view errorField = {}, std::string_view flagItem = {});
+    // False, and nothing added, when the field's list names no validation list.
+    bool AddField(const DeclaredField& field);
 
     // True when no rule failed; errors go to the record.
     bool Validate(ItemRecord& record) const;

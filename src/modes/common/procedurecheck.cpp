@@ -6,9 +6,6 @@
 
 namespace quorvane {
 
-// Compared as views, inline, rather than through the library's out-of-line compare with a C string.
-using namespace std::string_view_literals;
-
 bool ProcedureCheck::Prepare(const ApproachSiteLists& approachSite, const ReferenceData& data) {
     approachSite_ = &approachSite;
     triggers_ = data.FindTriggers("Core1", "OPCS");
@@ -20,7 +17,7 @@ bool ProcedureCheck::Prepare(const ApproachSiteLists& approachSite, const Refere
 bool ProcedureCheck::Apply(ItemRecord& record) const {
     if (!prepared_) return false;
     TextList& procedures = record.Array(item::Procedure);
-    const std::size_t dominant = HighestRanked(procedures, *hierarchy_);
+    const std::size_t dominant = HighestRanked(procedures, *hierarchy_).position;
     if (dominant == procedures.size()) return false;
 
     const std::string& code = procedures[dominant];
@@ -33,14 +30,10 @@ bool ProcedureCheck::Apply(ItemRecord& record) const {
     if (!match) return false;
     record.SetItem(item::ProcHRG, match.outcome->output);
     ExplainMatch(record, Stage::ProcedureCheck, item::ProcHRG, match.outcome->output, match, code);
-    const std::string& errorCode = match.outcome->errorCode;
-    if (errorCode == "UZ05"sv) {
-        record.AddError(MakeIndexedError("Procedure", code, static_cast<int32_t>(dominant), MessageCode::UZ05,
-                                         ErrorSection::Episode));
-    } else if (errorCode == "UZ06"sv) {
-        record.AddError(MakeIndexedError("Procedure", code, static_cast<int32_t>(dominant), MessageCode::UZ06,
-                                         ErrorSection::Episode));
-    }
+    const MessageCode message = ErrorCodeMessage(match.outcome->errorCode, {MessageCode::UZ05, MessageCode::UZ06});
+    if (message != MessageCode::None)
+        record.AddError(
+            MakeIndexedError("Procedure", code, static_cast<int32_t>(dominant), message, ErrorSection::Episode));
     return true;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Small helpers the grouping stages share: the trigger items, trigger matching, ranks and the error-HRG test.
+// Small helpers the grouping stages share: trigger matching, ranks and the error-HRG test.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,30 +13,25 @@
 
 namespace quorvane {
 
-// "GateTriggerPos": the trigger's 0-based position in decimal.
-inline void SetTriggerPos(ItemRecord& record, std::size_t position) {
-    record.SetItem(item::GateTriggerPos, std::to_string(position));
-}
+struct RankedCode {
+    std::size_t position;  // codes.size() when no code ranks above the floor
+    int32_t rank;          // the floor then
+};
 
-// Names the array element that rules relative to the trigger read ("GateTriggerField", "GateTriggerPos").
-inline void SetTrigger(ItemRecord& record, std::string_view arrayName, std::size_t position) {
-    SetTriggerPos(record, position);
-    record.SetItem(item::GateTriggerField, arrayName);
-}
-
-// Index of the code with the highest rank in `ranks`, or codes.size() when none ranks above -1.
-// Codes outside the list are skipped and ties keep the earlier code.
-inline std::size_t HighestRanked(const TextList& codes, const CodeList& ranks) {
-    int32_t bestRank = -1;
-    std::size_t best = codes.size();
+// The code with the highest value in `ranks` above `floor`, among the positions `counts` accepts.
+// Codes outside the list are passed over and the earlier code wins a tie.
+template <class Counts>
+RankedCode HighestRanked(const TextList& codes, const CodeList& ranks, int32_t floor, Counts counts) {
+    RankedCode best{codes.size(), floor};
     for (std::size_t i = 0; i < codes.size(); ++i) {
+        if (!counts(i)) continue;
         const int32_t* rank = ranks.Find(codes[i]);
-        if (rank != nullptr && *rank > bestRank) {
-            bestRank = *rank;
-            best = i;
-        }
+        if (rank != nullptr && *rank > best.rank) best = RankedCode{i, *rank};
     }
     return best;
+}
+inline RankedCode HighestRanked(const TextList& codes, const CodeList& ranks, int32_t floor = -1) {
+    return HighestRanked(codes, ranks, floor, [](std::size_t) { return true; });
 }
 
 // The outcome that the gate groups of `value` give for `item`, which `stage` sets; none when the value
@@ -50,8 +45,5 @@ inline OutcomeRef MatchTrigger(const ApproachSiteLists& approachSite, ItemRecord
         return FindOutcomeExplained(approachSite, record, *groups, value, useDgvp, stage, item);
     return FindOutcome(approachSite, record, *groups, useDgvp);
 }
-
-// Outputs of the reference tables that begin with "U" are error HRGs.
-inline bool BeginsWithU(std::string_view text) { return !text.empty() && text.front() == 'U'; }
 
 }  // namespace quorvane

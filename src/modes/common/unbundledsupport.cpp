@@ -1,24 +1,11 @@
 #include "modes/common/unbundledsupport.h"
 
+#include "base/textliterals.h"
+
 #include <cstdint>
 #include <string_view>
 
 namespace quorvane {
-
-// Compared as views, inline, rather than through the library's out-of-line compare with a C string.
-using namespace std::string_view_literals;
-
-namespace {
-
-constexpr std::string_view kErrorHrg = "UZ01Z";
-
-MessageCode CodingError(std::string_view errorCode) {
-    if (errorCode == "UZ05"sv) return MessageCode::UZ05;
-    if (errorCode == "UZ06"sv) return MessageCode::UZ06;
-    return MessageCode::None;
-}
-
-}  // namespace
 
 std::string_view DayCount(const ItemRecord& record, const ItemName& dayItem) {
     const std::string* days = record.FindItem(dayItem);
@@ -44,7 +31,9 @@ bool RecordUnbundledMatch(ItemRecord& record, TextList& procedures, std::size_t 
     if (outcome.output == kErrorHrg) {
         grouped = false;
         entries.emplace_back(kErrorHrg);
-        const MessageCode error = reportCodingErrors ? CodingError(outcome.errorCode) : MessageCode::None;
+        const MessageCode error = reportCodingErrors
+                                      ? ErrorCodeMessage(outcome.errorCode, {MessageCode::UZ05, MessageCode::UZ06})
+                                      : MessageCode::None;
         if (error != MessageCode::None)
             record.AddError(
                 MakeIndexedError("Procedure", code, static_cast<int32_t>(position), error, ErrorSection::Episode));

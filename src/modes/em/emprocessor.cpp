@@ -11,7 +11,6 @@ namespace quorvane {
 namespace {
 
 constexpr const char* kTable = "EM";
-constexpr std::string_view kErrorHrg = "UZ01Z";
 // Stand-ins for an attendance that lists only treatments, or only investigations.
 constexpr const char* kNoInvestigation = "24";
 constexpr const char* kNoTreatment = "99";
@@ -39,29 +38,27 @@ private:
     size_t stem_ = 0;
 };
 
+constexpr DeclaredField kEpisodeFields[] = {
+    {"Invest", "Invest", true},
+    {"Treat", "Treat", true},
+    {"Age", "Age", false},
+    {"AEPatGroup", "AEPatGroup", true},
+};
+
 }  // namespace
 
-bool EMProcessor::Prepare(const ReferenceData& data) {
-    validator_.reset();
-    approachSite_.clear();
-    combinations_ = nullptr;
-    patientGroups_ = nullptr;
-    fields_.Clear();
-
-    combinations_ = data.FindTriggers(kTable, "Combination");
-    if (combinations_ == nullptr) return false;
-    if (!LoadApproachSite(data, approachSite_)) return false;
-    patientGroups_ = data.FindTriggers(kTable, "AEPatGroup");
-    if (patientGroups_ == nullptr) return false;
+bool EMProcessor::PrepareState(const ReferenceData& data) {
+    EMState& p = prepared_;
+    p.combinations = data.FindTriggers(kTable, "Combination");
+    if (p.combinations == nullptr) return false;
+    if (!LoadApproachSite(data, p.approachSite)) return false;
+    p.patientGroups = data.FindTriggers(kTable, "AEPatGroup");
+    if (p.patientGroups == nullptr) return false;
 
     fields_.inputEpisode = {"Age", "AEPatGroup", "Invest", "Treat"};
     fields_.outputEpisode = {"HRG"};
 
-    validator_ = std::make_unique<EpisodeValidator>(data.validationLists);
-    validator_->AddField("Invest", "Invest", true);
-    validator_->AddField("Treat", "Treat", true);
-    validator_->AddField("Age", "Age", false);
-    validator_->AddField("AEPatGroup", "AEPatGroup", true);
+    p.validator = std::make_unique<EpisodeValidator>(data.validationLists, kEpisodeFields);
     return true;
 }
 
@@ -101,12 +98,12 @@ bool EMProcessor::PrepareAndValidate(Episode& episode) const {
         treat.assign(1, kNoTreatment);
         ExplainAppended(episode, Stage::Validation, item::Treat, treat);
     }
-    return validator_ != nullptr && validator_->Validate(episode);
+    return prepared_.validator != nullptr && prepared_.validator->Validate(episode);
 }
 
 void EMProcessor::ChooseFromPairings(Episode& episode) const {
     std::string& hrg = episode.Item(item::HRG);
-    if (combinations_ == nullptr) return;
+    if (prepared_.combinations == nullptr) return;
     const TextList& invest = episode.Array(item::Invest);
     const TextList& treat = episode.Array(item::Treat);
     // One key buffer for all pairings: the investigation part is written once per investigation.
@@ -115,8 +112,8 @@ void EMProcessor::ChooseFromPairings(Episode& episode) const {
         key.Start(investigation);
         for (const std::string& treatment : treat) {
             const std::string_view pairing = key.With(treatment);
-            const OutcomeRef found =
-                MatchTrigger(approachSite_, episode, *combinations_, pairing, false, Stage::Pairing, item::HRG);
+            const OutcomeRef found = MatchTrigger(prepared_.approachSite, episode, *prepared_.combinations, pairing,
+                                                  false, Stage::Pairing, item::HRG);
             if (!found) continue;
             const std::string& output = found.outcome->output;
             // Byte-wise: among equal HRGs the earliest pairing stays recorded.
@@ -131,10 +128,11 @@ void EMProcessor::ChooseFromPairings(Episode& episode) const {
 }
 
 void EMProcessor::ApplyPatientGroup(Episode& episode) const {
-    if (!episode.errors.empty() || episode.Item(item::HRG).empty() || patientGroups_ == nullptr) return;
+    if (!episode.errors.empty() || episode.Item(item::HRG).empty() || prepared_.patientGroups == nullptr) return;
     const std::string& patientGroup = episode.Item(item::AEPatGroup);
     const OutcomeRef found =
-        MatchTrigger(approachSite_, episode, *patientGroups_, patientGroup, false, Stage::PatientGroup, item::HRG);
+        MatchTrigger(prepared_.approachSite, episode, *prepared_.patientGroups, patientGroup, false,
+                     Stage::PatientGroup, item::HRG);
     if (found && found.outcome->output != kErrorHrg) {
         episode.SetItem(item::HRG, found.outcome->output);
         ExplainMatch(episode, Stage::PatientGroup, item::HRG, found.outcome->output, found, patientGroup);

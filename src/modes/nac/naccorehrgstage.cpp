@@ -5,12 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/shortbytes.h"
+#include "base/textliterals.h"
 #include "modes/common/stagesupport.h"
 
 namespace quorvane {
-
-// Compared as views, inline, rather than through the library's out-of-line compare with a C string.
-using namespace std::string_view_literals;
 
 namespace {
 
@@ -29,8 +28,6 @@ void SetRowHrg(ItemRecord& record, const OutcomeRef& match, std::string_view val
     record.SetItem(item::GroupingMethodFlag, flag);
     Explain(record, Stage::HRG, item::GroupingMethodFlag, flag);
 }
-
-bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 const std::string kDefaultKey = "0";
 
@@ -56,7 +53,7 @@ bool NACCoreHrgStage::Prepare(const ApproachSiteLists& approachSite, const Refer
 }
 
 void NACCoreHrgStage::Apply(ItemRecord& record) const {
-    if (!record.errors.empty()) return SetHrg(record, Stage::HRG, "UZ01Z", "U");
+    if (!record.errors.empty()) return SetHrg(record, Stage::HRG, kErrorHrg, "U");
     const std::string& procedureHrg = record.Item(item::ProcHRG);
     if (!procedureHrg.empty()) {
         record.SetItem(item::HRG, procedureHrg);
@@ -72,22 +69,15 @@ void NACCoreHrgStage::Apply(ItemRecord& record) const {
 bool NACCoreHrgStage::FromX62Codes(ItemRecord& record) const {
     if (hierarchy_ == nullptr || procedures_ == nullptr) return false;
     const TextList& codes = record.Array(item::Procedure);
-    const std::string* best = nullptr;
-    int32_t bestRank = -1;
-    for (const std::string& code : codes) {
-        if (!StartsWith(code, "X62")) continue;
-        const int32_t* rank = hierarchy_->Find(code);
-        if (rank != nullptr && *rank > bestRank) {
-            bestRank = *rank;
-            best = &code;
-        }
-    }
-    if (best == nullptr) return false;
+    const std::size_t best =
+        HighestRanked(codes, *hierarchy_, -1, [&](std::size_t i) { return StartsWith(codes[i], "X62"); }).position;
+    if (best == codes.size()) return false;
     // The trigger items stay as the procedure check left them.
-    const OutcomeRef match = MatchTrigger(*approachSite_, record, *procedures_, *best, false, Stage::HRG, item::HRG);
+    const OutcomeRef match =
+        MatchTrigger(*approachSite_, record, *procedures_, codes[best], false, Stage::HRG, item::HRG);
     if (!match) return false;
-    if (StartsWith(match.outcome->errorCode, "UZ")) record.SetItem(item::HRG_ERROR, match.outcome->errorCode);
-    SetRowHrg(record, match, *best, "P");
+    if (IsErrorCode(match.outcome->errorCode)) record.SetItem(item::HRG_ERROR, match.outcome->errorCode);
+    SetRowHrg(record, match, codes[best], "P");
     return true;
 }
 

@@ -8,36 +8,27 @@
 namespace quorvane {
 namespace {
 
-constexpr std::string_view kErrorHrg = "UZ01Z";
+constexpr DeclaredField kEpisodeFields[] = {
+    {"Age", "Age", false},           {"SEX", "SEX", false},           {"MAINSPEF", "MAINSPEF", false},
+    {"TRETSPEF", "TRETSPEF", false}, {"FIRSTATT", "FIRSTATT", false}, {"Procedure", "OPCS", true},
+};
 
 }  // namespace
 
-bool NACProcessor::Prepare(const ReferenceData& data) {
-    validator_.reset();
-    deleteLogic_ = CodeDeleteLogic{};
-    approachSite_.clear();
-    combinationStep_ = CombinationStep{};
-    unbundled_ = NACUnbundledStage{};
-    procedureCheck_ = ProcedureCheck{};
-    coreHrg_ = NACCoreHrgStage{};
-    alternatives_ = nullptr;
-    data_ = nullptr;
-    fields_.Clear();
+bool NACProcessor::PrepareState(const ReferenceData& data) {
+    NACState& p = prepared_;
+    p.validator = std::make_unique<EpisodeValidator>(data.validationLists, kEpisodeFields);
 
-    validator_ = std::make_unique<EpisodeValidator>(data.validationLists);
-    for (const char* item : {"Age", "SEX", "MAINSPEF", "TRETSPEF", "FIRSTATT"}) validator_->AddField(item, item, false);
-    validator_->AddField("Procedure", "OPCS", true);
+    if (!p.deleteLogic.Prepare(data)) return false;
+    if (!LoadApproachSite(data, p.approachSite)) return false;
+    if (!p.combinationStep.Prepare(p.approachSite, p.deleteLogic, data)) return false;
+    if (!p.unbundled.Prepare(p.approachSite, p.deleteLogic, data)) return false;
+    if (!p.procedureCheck.Prepare(p.approachSite, data)) return false;
+    if (!p.coreHrg.Prepare(p.approachSite, data)) return false;
+    p.alternatives = data.FindTriggers("Core6", "MAINSPEF");
+    if (p.alternatives == nullptr) return false;
 
-    if (!deleteLogic_.Prepare(data)) return false;
-    if (!LoadApproachSite(data, approachSite_)) return false;
-    if (!combinationStep_.Prepare(approachSite_, deleteLogic_, data)) return false;
-    if (!unbundled_.Prepare(approachSite_, deleteLogic_, data)) return false;
-    if (!procedureCheck_.Prepare(approachSite_, data)) return false;
-    if (!coreHrg_.Prepare(approachSite_, data)) return false;
-    alternatives_ = data.FindTriggers("Core6", "MAINSPEF");
-    if (alternatives_ == nullptr) return false;
-
-    data_ = &data;
+    p.data = &data;
     fields_.inputEpisode = {"Age", "SEX", "MAINSPEF", "TRETSPEF", "FIRSTATT", "Procedure"};
     fields_.outputEpisode = {"HRG", "GroupingMethodFlag", "DGVP", "ALT_HRG", "UnbundledHRG"};
     return true;
@@ -45,7 +36,7 @@ bool NACProcessor::Prepare(const ReferenceData& data) {
 
 bool NACProcessor::GroupSpell(Spell& spell) const {
     spell.success = false;
-    if (validator_ == nullptr) {
+    if (prepared_.validator == nullptr) {
         spell.AddError(MakeError("PLUGIN", "NAC Processor has not been initalised", MessageCode::CustomText,
                                  ErrorSection::Episode));
         return false;
@@ -62,12 +53,12 @@ void NACProcessor::GroupEpisode(Episode& episode, bool& spellOutcome) const {
     const bool valid = PrepareAndValidate(episode);
     episode.Array(item::ProcedureOld) = episode.Array(item::Procedure);
     episode.SetItem(item::EpiDur, "0");
-    combinationStep_.Apply(episode);
+    prepared_.combinationStep.Apply(episode);
     // After a Prepare that failed part-way the attendance cannot be grouped.
-    const bool unbundledOk = unbundled_.ApplyProcedures(episode) && data_ != nullptr;
-    unbundled_.ApplySpecialty(episode);
-    procedureCheck_.Apply(episode);
-    coreHrg_.Apply(episode);
+    const bool unbundledOk = prepared_.unbundled.ApplyProcedures(episode) && prepared_.data != nullptr;
+    prepared_.unbundled.ApplySpecialty(episode);
+    prepared_.procedureCheck.Apply(episode);
+    prepared_.coreHrg.Apply(episode);
     DeriveAlternativeHrg(episode);
     if (!valid || !unbundledOk) {
         episode.SetItem(item::HRG, kErrorHrg);
@@ -91,8 +82,8 @@ void NACProcessor::GroupEpisode(Episode& episode, bool& spellOutcome) const {
 bool NACProcessor::PrepareAndValidate(Episode& episode) const {
     episode.Array(item::Diagnosis);
     episode.Array(item::DiagnosisCC);
-    for (std::string& code : episode.Array(item::Procedure)) ToUpperInPlace(code);
-    return validator_->Validate(episode);
+    ToUpperEach(episode.Array(item::Procedure));
+    return prepared_.validator->Validate(episode);
 }
 
 void NACProcessor::DeriveAlternativeHrg(Episode& episode) const {
@@ -100,10 +91,10 @@ void NACProcessor::DeriveAlternativeHrg(Episode& episode) const {
     episode.Array(item::Procedure) = episode.Array(item::ProcedureOld);
     std::string& alternative = episode.Item(item::ALT_HRG);
     alternative.clear();
-    if (!episode.errors.empty() || alternatives_ == nullptr) return;
+    if (!episode.errors.empty() || prepared_.alternatives == nullptr) return;
     const std::string& specialty = episode.Item(item::MAINSPEF);
-    const OutcomeRef match =
-        MatchTrigger(approachSite_, episode, *alternatives_, specialty, false, Stage::AlternativeHRG, item::ALT_HRG);
+    const OutcomeRef match = MatchTrigger(prepared_.approachSite, episode, *prepared_.alternatives, specialty, false,
+                                          Stage::AlternativeHRG, item::ALT_HRG);
     if (match && match.outcome->output != kErrorHrg) {
         alternative = match.outcome->output;
         ExplainMatch(episode, Stage::AlternativeHRG, item::ALT_HRG, alternative, match, specialty);

@@ -7,7 +7,7 @@
 #include "modes/common/codedeletelogic.h"
 #include "modes/common/combinationstep.h"
 #include "modes/common/episodevalidator.h"
-#include "modes/common/imodeprocessor.h"
+#include "modes/common/preparedmode.h"
 #include "modes/common/procedurecheck.h"
 #include "modes/nac/naccorehrgstage.h"
 #include "modes/nac/nacunbundledstage.h"
@@ -15,35 +15,28 @@
 
 namespace quorvane {
 
-class NACProcessor final : public ModeProcessor {
-public:
-    NACProcessor() = default;
-    // The stages point at this object's members.
-    NACProcessor(const NACProcessor&) = delete;
-    NACProcessor& operator=(const NACProcessor&) = delete;
+struct NACState : ValidatedState {
+    CodeDeleteLogic deleteLogic;
+    CombinationStep combinationStep;
+    NACUnbundledStage unbundled;
+    ProcedureCheck procedureCheck;
+    NACCoreHrgStage coreHrg;
+    const TriggerValueMap* alternatives = nullptr;
+    // Taken last: set only when every step of Prepare found what it needs.
+    const ReferenceData* data = nullptr;
+};
 
-    const char* GetCode() const override { return "NAC"; }
-    const char* GetDescription() const override { return "Non-Admitted Consultations (NAC)"; }
-    bool Prepare(const ReferenceData& data) override;
+class NACProcessor final : public PreparedMode<NACState> {
+public:
+    NACProcessor() : PreparedMode({"NAC", "Non-Admitted Consultations (NAC)", 1, true}) {}
+
     bool GroupSpell(Spell& spell) const override;
-    int32_t GetMaxEpisodes() const override { return 1; }
-    bool GetHideSpellOutput() const override { return true; }
 
 private:
+    bool PrepareState(const ReferenceData& data) override;
     bool PrepareAndValidate(Episode& episode) const;
     void GroupEpisode(Episode& episode, bool& spellOutcome) const;
     void DeriveAlternativeHrg(Episode& episode) const;
-
-    std::unique_ptr<EpisodeValidator> validator_;
-    CodeDeleteLogic deleteLogic_;
-    ApproachSiteLists approachSite_;
-    CombinationStep combinationStep_;
-    NACUnbundledStage unbundled_;
-    ProcedureCheck procedureCheck_;
-    NACCoreHrgStage coreHrg_;
-    const TriggerValueMap* alternatives_ = nullptr;
-    // Taken last: set only when every step of Prepare found what it needs.
-    const ReferenceData* data_ = nullptr;
 };
 
 }  // namespace quorvane

@@ -8,9 +8,6 @@
 
 namespace quorvane {
 
-// Compared as views, inline, rather than through the library's out-of-line compare with a C string.
-using namespace std::string_view_literals;
-
 namespace {
 
 // In the order they are tried; only the first family that matches a code counts.
@@ -57,7 +54,7 @@ void NACUnbundledStage::ApplySpecialty(ItemRecord& record) const {
     const std::string& specialty = record.Item(item::TRETSPEF);
     const OutcomeRef match =
         MatchTrigger(*approachSite_, record, *specialty_, specialty, false, Stage::SPC, item::UnbundledHRG);
-    if (match && match.outcome->output != "UZ99"sv)
+    if (match && match.outcome->output != kNoHrg)
         ExplainAppended(record, Stage::SPC, item::UnbundledHRG, AppendWithDays(record, match.outcome->output, days),
                         match, specialty);
 }

@@ -5,14 +5,12 @@
 #include <utility>
 
 #include "base/numbers.h"
+#include "base/textliterals.h"
 #include "modes/common/dailyepisode.h"
 #include "modes/common/stagesupport.h"
 #include "modes/ncc/weightband.h"
 
 namespace quorvane {
-
-// Compared as views, inline, rather than through the library's out-of-line compare with a C string.
-using namespace std::string_view_literals;
 
 namespace {
 
@@ -39,20 +37,17 @@ void AddDerivedCodes(Episode& episode) {
     }
 }
 
+constexpr DeclaredField kEpisodeFields[] = {
+    {"DISMETH", "DISMETH", false},   {"Age_days", "Age_days", false, "0"},           {"CCAC", "CCAC", true},
+    {"NCC_CCUF", "NCC_CCUF", false}, {"PerWtBand", "PerWtBand", false, "", "PerWt"}, {"GestLen", "GestLen", false, "0"},
+};
+
 }  // namespace
 
-bool NCCProcessor::Prepare(const ReferenceData& data) {
-    hierarchy_ = nullptr;
-    hrgTable_ = nullptr;
-    if (!PrepareValidatorAndApproachSite(data, {{"DISMETH", "DISMETH", false},
-                                                {"Age_days", "Age_days", false, "0"},
-                                                {"CCAC", "CCAC", true},
-                                                {"NCC_CCUF", "NCC_CCUF", false},
-                                                {"PerWtBand", "PerWtBand", false, "", "PerWt"},
-                                                {"GestLen", "GestLen", false, "0"}}))
-        return false;
-    if ((hierarchy_ = data.FindList("NCCHier")) == nullptr) return false;
-    if ((hrgTable_ = data.FindTriggers("NCC1", "CCAC")) == nullptr) return false;
+bool NCCProcessor::PrepareState(const ReferenceData& data) {
+    if (!PrepareValidatorAndApproachSite(data, kEpisodeFields, prepared_)) return false;
+    if ((prepared_.hierarchy = data.FindList("NCCHier")) == nullptr) return false;
+    if ((prepared_.hrgTable = data.FindTriggers("NCC1", "CCAC")) == nullptr) return false;
     fields_.inputEpisode = {"PROCODET", "CCDate",  "DISDATE", "NCC_CCUF", "Age_days",
                             "DISMETH",  "GestLen", "PerWt",   "CCAC"};
     fields_.outputEpisode = {"HRG"};
@@ -60,28 +55,28 @@ bool NCCProcessor::Prepare(const ReferenceData& data) {
 }
 
 bool NCCProcessor::CheckAndValidate(Episode& episode) const {
-    if (!validator_) return false;
+    if (!prepared_.validator) return false;
     const bool datesValid = CheckCareDates(episode);
-    return validator_->Validate(episode) && datesValid;
+    return prepared_.validator->Validate(episode) && datesValid;
 }
 
 void NCCProcessor::DeriveHRG(Episode& episode) const {
     const TextList& codes = episode.Array(item::CCAC);
-    const auto position = FindDominantCode(codes, *hierarchy_, -1);
-    if (!position) return;
-    const std::string& dominant = episode.SetItem(item::DomCC, codes[*position]);
-    SetTriggerPosition(episode, "CCAC", *position);
-    const OutcomeRef found = MatchTrigger(approachSite_, episode, *hrgTable_, dominant, true, Stage::HRG, item::HRG);
+    const std::size_t position = HighestRanked(codes, *prepared_.hierarchy).position;
+    if (position == codes.size()) return;
+    const std::string& dominant = episode.SetItem(item::DomCC, codes[position]);
+    SetTrigger(episode, "CCAC", position);
+    const OutcomeRef found =
+        MatchTrigger(prepared_.approachSite, episode, *prepared_.hrgTable, dominant, true, Stage::HRG, item::HRG);
     if (!found) return;
     episode.SetItem(item::HRG, found.outcome->output);
     ExplainMatch(episode, Stage::HRG, item::HRG, found.outcome->output, found, dominant);
     const std::string& errorCode = found.outcome->errorCode;
-    if (errorCode.compare(0, 2, "UZ") != 0) return;
-    const int32_t index = static_cast<int32_t>(*position);
-    if (errorCode == "UZ11"sv)
-        episode.AddError(MakeIndexedError("CCAC", dominant, index, MessageCode::UZ11, ErrorSection::Episode));
-    else if (errorCode == "UZ21"sv)
-        episode.AddError(MakeIndexedError("CCAC", dominant, index, MessageCode::UZ21, ErrorSection::Episode));
+    if (!IsErrorCode(errorCode)) return;
+    const MessageCode message = ErrorCodeMessage(errorCode, {MessageCode::UZ11, MessageCode::UZ21});
+    if (message != MessageCode::None)
+        episode.AddError(
+            MakeIndexedError("CCAC", dominant, static_cast<int32_t>(position), message, ErrorSection::Episode));
     else
         episode.SetItem(item::HRG_ERROR, errorCode);
 }
@@ -92,13 +87,13 @@ bool NCCProcessor::GroupSpell(Spell& spell) const {
         episode.Array(item::CCAC);
         if (CheckAndValidate(episode)) {
             AddDerivedCodes(episode);
-            if (hrgTable_ != nullptr) DeriveHRG(episode);
+            if (prepared_.hrgTable != nullptr) DeriveHRG(episode);
         }
         if (episode.errors.empty()) {
             episode.success = true;
         } else {
-            episode.SetItem(item::HRG, "UZ01Z");
-            Explain(episode, Stage::Ungroupable, item::HRG, "UZ01Z");
+            episode.SetItem(item::HRG, kErrorHrg);
+            Explain(episode, Stage::Ungroupable, item::HRG, kErrorHrg);
             episode.SetItem(item::GroupingMethodFlag, "U");
             Explain(episode, Stage::Ungroupable, item::GroupingMethodFlag, "U");
         }

@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <string>
 
+#include "base/numbers.h"
 #include "modes/common/explanation.h"
 
 namespace quorvane {
 namespace {
 
 constexpr size_t kMostDigits = 3;
+constexpr int32_t kPowersOfTen[kMostDigits + 1] = {1, 10, 100, 1000};
 
 bool AllDigits(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -25,9 +27,8 @@ std::string_view WeightBand(std::string_view weight) {
         (whole.empty() && fraction.empty()))
         return weight;
     // In thousandths of a kilogram, so the band limits compare exactly.
-    int32_t grams = 0;
-    for (char c : whole) grams = grams * 10 + (c - '0');
-    for (size_t i = 0; i < kMostDigits; ++i) grams = grams * 10 + (i < fraction.size() ? fraction[i] - '0' : 0);
+    const int32_t grams = PrefixInt(whole) * kPowersOfTen[kMostDigits] +
+                          PrefixInt(fraction) * kPowersOfTen[kMostDigits - fraction.size()];
     if (grams > 0 && grams <= 2000) return "0001_2000";
     if (grams > 2000 && grams < 10000) return "2001_9999";
     return weight;

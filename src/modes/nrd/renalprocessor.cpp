@@ -8,33 +8,27 @@
 
 namespace quorvane {
 
-// Compared as views, inline, rather than through the library's out-of-line compare with a C string.
-using namespace std::string_view_literals;
-
 namespace {
 
-constexpr std::string_view kErrorHrg = "UZ01Z";
 // Blood-borne virus items, in the order the rules read them from RenalBBV.
 constexpr ItemName kVirusItems[] = {item::HCV, item::HBV, item::HIV};
 
+constexpr DeclaredField kEpisodeFields[] = {
+    {"Age", "Age", false},
+    {"RenalMod", "RenalMod", false},
+    {"RenalSite", "RenalSite", false},
+    {"RenalAccess", "RenalAccess", true},
+    {"HCV", "RenalBBV", true},
+    {"HBV", "RenalBBV", true},
+    {"HIV", "RenalBBV", true},
+};
+
 }  // namespace
 
-bool RenalProcessor::Prepare(const ReferenceData& data) {
-    validator_.reset();
-    approachSite_.clear();
-    hrgTable_ = nullptr;
-    fields_.Clear();
-
-    validator_ = std::make_unique<EpisodeValidator>(data.validationLists);
-    validator_->AddField("Age", "Age", false);
-    validator_->AddField("RenalMod", "RenalMod", false);
-    validator_->AddField("RenalSite", "RenalSite", false);
-    validator_->AddField("RenalAccess", "RenalAccess", true);
-    for (const ItemName& virus : kVirusItems) validator_->AddField(virus.text, "RenalBBV", true);
-
-    if (!LoadApproachSite(data, approachSite_)) return false;
-    hrgTable_ = data.FindTriggers("Renal", "RenalMod");
-    if (hrgTable_ == nullptr) return false;
+bool RenalProcessor::PrepareState(const ReferenceData& data) {
+    if (!PrepareValidatorAndApproachSite(data, kEpisodeFields, prepared_)) return false;
+    prepared_.hrgTable = data.FindTriggers("Renal", "RenalMod");
+    if (prepared_.hrgTable == nullptr) return false;
 
     fields_.inputEpisode = {"RenalMod", "RenalSite", "RenalAccess", "HBV", "HCV", "HIV", "Age"};
     fields_.outputEpisode = {"HRG"};
@@ -44,7 +38,7 @@ bool RenalProcessor::Prepare(const ReferenceData& data) {
 bool RenalProcessor::GroupSpell(Spell& spell) const {
     spell.success = false;
     // The HRG table is taken after the validator, so with it the mode is fully usable.
-    if (hrgTable_ == nullptr) {
+    if (prepared_.hrgTable == nullptr) {
         spell.AddError(MakeError("PLUGIN", "Renal Processor has not been initalised", MessageCode::CustomText,
                                  ErrorSection::Episode));
         return false;
@@ -69,19 +63,21 @@ bool RenalProcessor::GroupSpell(Spell& spell) const {
 bool RenalProcessor::PrepareAndValidate(Episode& episode) const {
     episode.Item(item::RenalAccess);  // present from here on, empty when it was absent
     for (const ItemName& virus : kVirusItems) ToUpperInPlace(episode.Item(virus));
-    return validator_->Validate(episode);
+    return prepared_.validator->Validate(episode);
 }
 
 // Consulted even for an invalid record, so that UZ14 is reported next to the validation errors.
 void RenalProcessor::ApplyHrgTable(Episode& episode) const {
     const std::string& modality = episode.Item(item::RenalMod);
-    const OutcomeRef found = MatchTrigger(approachSite_, episode, *hrgTable_, modality, false, Stage::HRG, item::HRG);
+    const OutcomeRef found = MatchTrigger(prepared_.approachSite, episode, *prepared_.hrgTable, modality, false,
+                                          Stage::HRG, item::HRG);
     if (!found) return;
     const RuleOutcome& outcome = *found.outcome;
-    if (BeginsWithU(outcome.output)) {
-        if (outcome.errorCode == "UZ14"sv) {
+    if (IsErrorHrg(outcome.output)) {
+        const MessageCode message = ErrorCodeMessage(outcome.errorCode, {MessageCode::UZ14});
+        if (message != MessageCode::None) {
             episode.success = false;
-            episode.AddError(MakeError("RenalMod", modality, MessageCode::UZ14, ErrorSection::Episode));
+            episode.AddError(MakeError("RenalMod", modality, message, ErrorSection::Episode));
         }
     } else if (episode.success) {
         episode.SetItem(item::HRG, outcome.output);

@@ -4,27 +4,25 @@
 #include <memory>
 
 #include "modes/common/episodevalidator.h"
-#include "modes/common/imodeprocessor.h"
+#include "modes/common/preparedmode.h"
 #include "refdata/ruleengine.h"
 
 namespace quorvane {
 
-class RenalProcessor final : public ModeProcessor {
+struct RenalState : ValidatedState {
+    const TriggerValueMap* hrgTable = nullptr;
+};
+
+class RenalProcessor final : public PreparedMode<RenalState> {
 public:
-    const char* GetCode() const override { return "NRD"; }
-    const char* GetDescription() const override { return "National Renal Dataset (NRD)"; }
-    bool Prepare(const ReferenceData& data) override;
+    RenalProcessor() : PreparedMode({"NRD", "National Renal Dataset (NRD)", 1, true}) {}
+
     bool GroupSpell(Spell& spell) const override;
-    int32_t GetMaxEpisodes() const override { return 1; }
-    bool GetHideSpellOutput() const override { return true; }
 
 private:
+    bool PrepareState(const ReferenceData& data) override;
     bool PrepareAndValidate(Episode& episode) const;
     void ApplyHrgTable(Episode& episode) const;
-
-    std::unique_ptr<EpisodeValidator> validator_;
-    ApproachSiteLists approachSite_;
-    const TriggerValueMap* hrgTable_ = nullptr;
 };
 
 }  // namespace quorvane

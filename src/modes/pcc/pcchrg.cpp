@@ -4,13 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "modes/common/dailyepisode.h"
+#include "base/textliterals.h"
 #include "modes/common/stagesupport.h"
 
 namespace quorvane {
-
-// Compared as views, inline, rather than through the library's out-of-line compare with a C string.
-using namespace std::string_view_literals;
 
 namespace {
 
@@ -18,20 +15,21 @@ constexpr size_t kLongestRun = 90;
 
 std::optional<size_t> TakeDominantCode(const PCCTables& tables, Episode& episode) {
     const TextList& codes = episode.Array(item::CCAC);
-    const auto position = FindDominantCode(codes, *tables.hierarchy, 0);
-    if (position) episode.SetItem(item::DomCC, codes[*position]);
+    const std::size_t position = HighestRanked(codes, *tables.hierarchy, 0).position;
+    if (position == codes.size()) return std::nullopt;
+    episode.SetItem(item::DomCC, codes[position]);
     return position;
 }
 
 void AssignFromDominant(const PCCTables& tables, Episode& episode, size_t position) {
-    SetTriggerPosition(episode, "Procedure", position);
+    SetTrigger(episode, "Procedure", position);
     const std::string& dominant = episode.Item(item::DomCC);
     const OutcomeRef found =
         MatchTrigger(*tables.approachSite, episode, *tables.activityTable, dominant, true, Stage::HRG, item::HRG);
     if (!found) return;
     std::string& hrg = episode.SetItem(item::HRG, found.outcome->output);
     ExplainMatch(episode, Stage::HRG, item::HRG, hrg, found, dominant);
-    if (found.outcome->errorCode.compare(0, 2, "UZ") == 0) episode.SetItem(item::HRG_ERROR, found.outcome->errorCode);
+    if (IsErrorCode(found.outcome->errorCode)) episode.SetItem(item::HRG_ERROR, found.outcome->errorCode);
 
     const std::string_view group = std::string_view(hrg).substr(0, 4);
     const OutcomeRef replacement =

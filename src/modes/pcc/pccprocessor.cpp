@@ -3,24 +3,17 @@
 #include <algorithm>
 #include <string_view>
 
+#include "base/textliterals.h"
+#include "base/uppercase.h"
 #include "modes/common/dailyepisode.h"
 #include "modes/common/explanation.h"
 
 namespace quorvane {
 
-// Compared as views, inline, rather than through the library's out-of-line compare with a C string.
-using namespace std::string_view_literals;
-
 namespace {
 
 // Days on which the activity code "13" may count in one spell.
 constexpr size_t kMostDaysWith13 = 7;
-
-void UpperCase(TextList& codes) {
-    for (std::string& code : codes)
-        for (char& c : code)
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-}
 
 // Blanks "13" once it has counted on the most days allowed; counts the days that keep it.
 void LimitCode13(Episode& episode, TextList& codes, size_t& daysWith13) {
@@ -37,30 +30,31 @@ void LimitCode13(Episode& episode, TextList& codes, size_t& daysWith13) {
     if (kept) ++daysWith13;
 }
 
+constexpr DeclaredField kEpisodeFields[] = {
+    {"PCC_CCUF", "PCC_CCUF", false}, {"CCAC", "CCAC", true},      {"DISMETH", "DISMETH", false},
+    {"Diagnosis", "ICD", true},      {"Procedure", "OPCS", true},
+};
+
 }  // namespace
 
-bool PCCProcessor::Prepare(const ReferenceData& data) {
-    tables_ = PCCTables{&approachSite_};
-    if (!PrepareValidatorAndApproachSite(data, {{"PCC_CCUF", "PCC_CCUF", false},
-                                                {"CCAC", "CCAC", true},
-                                                {"DISMETH", "DISMETH", false},
-                                                {"Diagnosis", "ICD", true},
-                                                {"Procedure", "OPCS", true}}))
-        return false;
-    if ((tables_.hierarchy = data.FindList("PCCHier")) == nullptr) return false;
-    if ((tables_.activityTable = data.FindTriggers("PCC1", "CCAC")) == nullptr) return false;
-    if ((tables_.hrgTable = data.FindTriggers("PCC2", "HRG6")) == nullptr) return false;
+bool PCCProcessor::PrepareState(const ReferenceData& data) {
+    PCCTables& tables = prepared_.tables;
+    tables.approachSite = &prepared_.approachSite;
+    if (!PrepareValidatorAndApproachSite(data, kEpisodeFields, prepared_)) return false;
+    if ((tables.hierarchy = data.FindList("PCCHier")) == nullptr) return false;
+    if ((tables.activityTable = data.FindTriggers("PCC1", "CCAC")) == nullptr) return false;
+    if ((tables.hrgTable = data.FindTriggers("PCC2", "HRG6")) == nullptr) return false;
     fields_.inputEpisode = {"PROCODET", "CCDate", "DISDATE", "DISMETH", "PCC_CCUF", "CCAC", "Procedure", "Diagnosis"};
     fields_.outputEpisode = {"HRG"};
     return true;
 }
 
 bool PCCProcessor::CheckAndValidate(Episode& episode) const {
-    if (!validator_) return false;
+    if (!prepared_.validator) return false;
     const bool datesValid = CheckCareDates(episode);
-    UpperCase(episode.Array(item::Diagnosis));
-    UpperCase(episode.Array(item::Procedure));
-    return validator_->Validate(episode) && datesValid;
+    ToUpperEach(episode.Array(item::Diagnosis));
+    ToUpperEach(episode.Array(item::Procedure));
+    return prepared_.validator->Validate(episode) && datesValid;
 }
 
 bool PCCProcessor::GroupSpell(Spell& spell) const {
@@ -82,13 +76,13 @@ bool PCCProcessor::GroupSpell(Spell& spell) const {
         if (dischargeMethod == "4"sv && episode.Item(item::DISDATE) != episode.Item(item::CCDate))
             dischargeMethod = "9";
 
-        if (valid && tables_.hrgTable != nullptr) DerivePCCHRG(tables_, episode, runs);
+        if (valid && prepared_.tables.hrgTable != nullptr) DerivePCCHRG(prepared_.tables, episode, runs);
 
         if (episode.errors.empty()) {
             episode.success = true;
         } else {
-            episode.SetItem(item::HRG, "UZ01Z");
-            Explain(episode, Stage::Ungroupable, item::HRG, "UZ01Z");
+            episode.SetItem(item::HRG, kErrorHrg);
+            Explain(episode, Stage::Ungroupable, item::HRG, kErrorHrg);
             spellSuccess = false;
         }
     }

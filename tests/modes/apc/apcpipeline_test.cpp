@@ -27,7 +27,7 @@ bool HasError(const ItemRecord& record, MessageCode code) {
 
 class APCPipelineTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(apc_.Prepare(data_.data)); }
+    void SetUp() override { ASSERT_TRUE(apc_.Prepare(data_)); }
 
     // A spell with its own Id and room for `episodes` episodes.
     static void Reserve(Spell& spell, std::size_t episodes) {
@@ -222,19 +222,19 @@ TEST_F(APCPipelineTest, SpellLevelCodingErrorsStayOnTheEpisodes) {
 // Of the coding errors that the spell record's own checks raise, only those of the primary diagnosis and
 // the dominant procedure (UZ01 to UZ06) are left to the episodes; UZ15 and the global exception stay.
 TEST_F(APCPipelineTest, SpellRecordDropsOnlyTheCodingErrorsItsEpisodesReport) {
-    data_.Group("Core1", "ICD", "W02", "UZ01Z", "UZ02");
-    data_.Group("Core1", "ICD", "W03", "UZ01Z", "UZ03");
-    data_.Group("Core1", "ICD", "W04", "UZ01Z", "UZ04");
-    data_.Group("Core1", "ICD", "W15", "UZ01Z", "UZ15");
-    data_.Group("Core1", "OPCS", "E06", "EE06E", "UZ06");
+    data_.AddOutcome("Core1", "ICD", "W02", "UZ01Z", "UZ02");
+    data_.AddOutcome("Core1", "ICD", "W03", "UZ01Z", "UZ03");
+    data_.AddOutcome("Core1", "ICD", "W04", "UZ01Z", "UZ04");
+    data_.AddOutcome("Core1", "ICD", "W15", "UZ01Z", "UZ15");
+    data_.AddOutcome("Core1", "OPCS", "E06", "EE06E", "UZ06");
     data_.List("ProcHier", {{"E06", 4}});
-    data_.Validation("ICD", {"W02", "W03", "W04", "W15"});
-    data_.Validation("OPCS", {"E06"});
+    data_.Allow("ICD", {"W02", "W03", "W04", "W15"});
+    data_.Allow("OPCS", {"E06"});
     // Only the spell record of a two-episode spell carries "EpiCount" when the exception is sought.
     const RuleDef* spellOfTwo = data_.Rule(
         "SpellOfTwo", {testing::Condition(RuleKind::DataItemInList, "EpiCount", &data_.List("Two", {{"2", 1}}))});
     data_.AddOutcome("Core5", "Default", "0", "UZ99Z", "", spellOfTwo);
-    ASSERT_TRUE(apc_.Prepare(data_.data));
+    ASSERT_TRUE(apc_.Prepare(data_));
 
     struct Case {
         const char* diagnosis;

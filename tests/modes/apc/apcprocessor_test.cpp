@@ -45,9 +45,9 @@ TEST(APCProcessor, IdentityAndFieldLists) {
     ExpectNoFieldLists(apc);
 
     APCData data;
-    ASSERT_TRUE(apc.Prepare(data.data));
+    ASSERT_TRUE(apc.Prepare(data));
     ExpectFieldLists(apc);
-    ASSERT_TRUE(apc.Prepare(data.data));
+    ASSERT_TRUE(apc.Prepare(data));
     ExpectFieldLists(apc);
 }
 
@@ -83,23 +83,23 @@ TEST(APCProcessor, PrepareFailsWithoutAnyTableItNeeds) {
     };
     for (const Case& c : cases) {
         APCData data;
-        c.remove(data.data);
+        c.remove(data);
         APCProcessor apc;
-        EXPECT_FALSE(apc.Prepare(data.data)) << c.missing;
+        EXPECT_FALSE(apc.Prepare(data)) << c.missing;
         ExpectNoFieldLists(apc);
     }
 
     APCData withoutTreatmentTable;
-    withoutTreatmentTable.data.triggers.erase("UNPCC");
+    withoutTreatmentTable.triggers.erase("UNPCC");
     APCProcessor apc;
-    EXPECT_TRUE(apc.Prepare(withoutTreatmentTable.data));
+    EXPECT_TRUE(apc.Prepare(withoutTreatmentTable));
 }
 
 TEST(APCProcessor, MissingValidationListDropsOnlyItsRule) {
     APCData data;
-    data.data.validationLists.erase("SEX");
+    data.validationLists.erase("SEX");
     APCProcessor apc;
-    ASSERT_TRUE(apc.Prepare(data.data));
+    ASSERT_TRUE(apc.Prepare(data));
     Episode episode;
     episode.items = {{"Id", "1"}, {"SEX", "X"}};
     EXPECT_FALSE(apc.PrepareEpisode(episode));
@@ -110,7 +110,7 @@ TEST(APCProcessor, MissingValidationListDropsOnlyItsRule) {
 TEST(APCProcessor, EpisodeValidationRules) {
     APCData data;
     APCProcessor apc;
-    ASSERT_TRUE(apc.Prepare(data.data));
+    ASSERT_TRUE(apc.Prepare(data));
     Episode episode;
     episode.items = {{"Id", "0"},      {"Age", "200"},     {"SEX", "9"},      {"ADMIMETH", "99"},
                      {"NEOCARE", "1"}, {"EpiDur", "-1"},   {"CLASSPAT", "9"}, {"CRITICALCAREDAYS", "x"},
@@ -159,7 +159,7 @@ TEST(APCProcessor, EpisodeValidationRules) {
 TEST(APCProcessor, InvalidDurationRaisesItsFlag) {
     APCData data;
     APCProcessor apc;
-    ASSERT_TRUE(apc.Prepare(data.data));
+    ASSERT_TRUE(apc.Prepare(data));
     Spell spell;
     Episode& episode = AddEpisode(spell, {"A01"});
     episode.items["EpiDur"] = "x";
@@ -190,9 +190,9 @@ TEST(APCProcessor, EpisodeChecksBeforeValidation) {
          {"", "a01"}},
     };
     APCData data;
-    data.Validation("ICD", {"a01"});
+    data.Allow("ICD", {"a01"});
     APCProcessor apc;
-    ASSERT_TRUE(apc.Prepare(data.data));
+    ASSERT_TRUE(apc.Prepare(data));
     for (const Case& c : cases) {
         Spell spell;
         Episode& episode = AddEpisode(spell, {"A01"});
@@ -225,10 +225,10 @@ TEST(APCProcessor, UnpreparedProcessorGroupsNothing) {
 TEST(APCProcessor, FailedPrepareDropsTheEarlierPreparation) {
     APCData full;
     APCData withoutException;
-    withoutException.data.triggers.erase("Core5");
+    withoutException.triggers.erase("Core5");
     APCProcessor apc;
-    ASSERT_TRUE(apc.Prepare(full.data));
-    ASSERT_FALSE(apc.Prepare(withoutException.data));
+    ASSERT_TRUE(apc.Prepare(full));
+    ASSERT_FALSE(apc.Prepare(withoutException));
     ExpectNoFieldLists(apc);
 
     Spell spell;

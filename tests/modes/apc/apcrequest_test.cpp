@@ -15,7 +15,7 @@ using testing::APCData;
 class APCRequestTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(apc_.Prepare(data_.data));
+        ASSERT_TRUE(apc_.Prepare(data_));
         registry_.Register(apc_);
     }
 

@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "modes/common/stagedata.h"
+#include "support/records.h"
+#include "support/referencebuilder.h"
 
 namespace quorvane {
 namespace {
 
-using testing::StageData;
+using testing::ReferenceBuilder;
 
 class BurnsStageTest : public ::testing::Test {
 protected:
@@ -21,13 +22,13 @@ protected:
     bool Apply(const std::string& output, const std::string& errorCode) {
         data_.Groups("Core7", "Default",
                      "0") = {GateGroup{data_.Always(), {RuleOutcome{output, errorCode, data_.Always()}}}};
-        EXPECT_TRUE(stage_.Prepare(data_.approachSite, data_.data));
+        EXPECT_TRUE(stage_.Prepare(data_.approachSite, data_));
         record_ = ItemRecord();
         record_.Item("SEX") = "1";
         return stage_.Apply(record_);
     }
 
-    StageData data_;
+    ReferenceBuilder data_;
     BurnsStage stage_;
     ItemRecord record_;
 };
@@ -62,7 +63,7 @@ TEST_F(BurnsStageTest, AnErrorHRGIsKeptAndOnlyUZ15RaisesAnError) {
 TEST_F(BurnsStageTest, WithoutAHoldingOutcomeNothingIsWritten) {
     data_.Groups("Core7", "Default", "0") = {GateGroup{data_.WhenSexIs2(), {RuleOutcome{"JB01A", "", data_.Always()}}},
                                              GateGroup{data_.Always(), {RuleOutcome{"JB02A", "", data_.WhenSexIs2()}}}};
-    ASSERT_TRUE(stage_.Prepare(data_.approachSite, data_.data));
+    ASSERT_TRUE(stage_.Prepare(data_.approachSite, data_));
     record_.Item("SEX") = "1";
     EXPECT_FALSE(stage_.Apply(record_));
     EXPECT_EQ(record_.items.size(), 1u);
@@ -70,22 +71,22 @@ TEST_F(BurnsStageTest, WithoutAHoldingOutcomeNothingIsWritten) {
 }
 
 TEST(BurnsStage, NeedsTheDefaultGroupsAndTheRefinements) {
-    StageData full;
+    ReferenceBuilder full;
     full.Groups("Core7", "Default", "0").push_back(GateGroup{full.Always(), {RuleOutcome{"JB01A", "", full.Always()}}});
     full.Groups("Core3", "HRG6", "JB01");
-    StageData otherValue;
-    otherValue.data.triggers = full.data.triggers;
-    otherValue.data.triggers["Core7"]["Default"].erase("0");
+    ReferenceBuilder otherValue;
+    otherValue.triggers = full.triggers;
+    otherValue.triggers["Core7"]["Default"].erase("0");
     otherValue.Groups("Core7", "Default", "1");
-    StageData noRefinements;
-    noRefinements.data.triggers = full.data.triggers;
-    noRefinements.data.triggers.erase("Core3");
+    ReferenceBuilder noRefinements;
+    noRefinements.triggers = full.triggers;
+    noRefinements.triggers.erase("Core3");
 
     BurnsStage never;
     BurnsStage failed;
-    ASSERT_TRUE(failed.Prepare(full.approachSite, full.data));
-    for (const StageData* data : {&otherValue, &noRefinements}) {
-        EXPECT_FALSE(failed.Prepare(data->approachSite, data->data));
+    ASSERT_TRUE(failed.Prepare(full.approachSite, full));
+    for (const ReferenceBuilder* data : {&otherValue, &noRefinements}) {
+        EXPECT_FALSE(failed.Prepare(data->approachSite, *data));
         for (const BurnsStage* stage : {&never, &failed}) {
             ItemRecord record;
             EXPECT_FALSE(stage->Apply(record));

@@ -8,14 +8,15 @@
 #include "modes/apc/derivediagnosiscc.h"
 #include "modes/apc/derivepatientsummary.h"
 #include "modes/apc/pbcstage.h"
-#include "modes/common/stagedata.h"
+#include "support/records.h"
+#include "support/referencebuilder.h"
 
 namespace quorvane {
 namespace {
 
 using testing::Condition;
 using testing::ItemOf;
-using testing::StageData;
+using testing::ReferenceBuilder;
 using testing::Text;
 
 TEST(DeriveDiagnosisCC, LeavesOutTheLaterCodesOfThePrimaryCategory) {
@@ -86,11 +87,11 @@ protected:
     void SetUp() override {
         data_.AddGroup("PBC1", "ICD", "A01", data_.Always(), {{"03A", "", data_.Always()}});
         data_.AddGroup("PBC1", "ICD", "B01", data_.Always(), {{"04B", "", data_.WhenSexIs2()}});
-        ASSERT_TRUE(episode_.Prepare(data_.approachSite, data_.data));
-        ASSERT_TRUE(spell_.Prepare(data_.approachSite, data_.data));
+        ASSERT_TRUE(episode_.Prepare(data_.approachSite, data_));
+        ASSERT_TRUE(spell_.Prepare(data_.approachSite, data_));
     }
 
-    StageData data_;
+    ReferenceBuilder data_;
     PbcStage episode_{PbcStage::Key::PrimaryDiagnosis};
     PbcStage spell_{PbcStage::Key::SpellPDiag};
 };
@@ -142,8 +143,8 @@ TEST_F(PbcStageTest, UnpreparedStageStillWritesTheDefault) {
     EXPECT_FALSE(unprepared.Apply(record));
     EXPECT_EQ(record.items["PBC"], "PBC02U1");
 
-    StageData empty;
-    EXPECT_FALSE(unprepared.Prepare(empty.approachSite, empty.data));
+    ReferenceBuilder empty;
+    EXPECT_FALSE(unprepared.Prepare(empty.approachSite, empty));
 }
 
 class BpStageTest : public ::testing::Test {
@@ -153,10 +154,10 @@ protected:
             data_.Rule("HasP1", {Condition(RuleKind::DataItemInList, "Procedure", &data_.List("P1", {{"P1", 1}}))});
         data_.AddGroup("ABP1", "HRG7", "AA01A", data_.Always(),
                        {{"BP01", "", withProcedure}, {"BP02", "", data_.Always()}});
-        ASSERT_TRUE(stage_.Prepare(data_.approachSite, data_.data));
+        ASSERT_TRUE(stage_.Prepare(data_.approachSite, data_));
     }
 
-    StageData data_;
+    ReferenceBuilder data_;
     BpStage stage_;
 };
 

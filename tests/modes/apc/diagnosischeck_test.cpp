@@ -2,30 +2,31 @@
 
 #include <gtest/gtest.h>
 
-#include "modes/common/stagedata.h"
+#include "support/records.h"
+#include "support/referencebuilder.h"
 
 namespace quorvane {
 namespace {
 
 using testing::Condition;
-using testing::StageData;
+using testing::ReferenceBuilder;
 
 class DiagnosisCheckTest : public ::testing::Test {
 protected:
     bool Check(TextList diagnoses) {
-        EXPECT_TRUE(check_.Prepare(data_.approachSite, data_.data));
+        EXPECT_TRUE(check_.Prepare(data_.approachSite, data_));
         record_.Array("Diagnosis") = std::move(diagnoses);
         return check_.Apply(record_);
     }
 
-    StageData data_;
+    ReferenceBuilder data_;
     DiagnosisCheck check_;
     ItemRecord record_;
 };
 
 TEST_F(DiagnosisCheckTest, WithoutDiagnosisNothingIsWritten) {
     data_.AddOutcome("Core1", "ICD", "", "AA01A", "", data_.Always());
-    ASSERT_TRUE(check_.Prepare(data_.approachSite, data_.data));
+    ASSERT_TRUE(check_.Prepare(data_.approachSite, data_));
     EXPECT_FALSE(check_.Apply(record_));
     ASSERT_NE(record_.FindArray("Diagnosis"), nullptr);
     EXPECT_TRUE(record_.items.empty());
@@ -53,7 +54,7 @@ TEST_F(DiagnosisCheckTest, OutcomesAndTheErrorsTheirCodesRaise) {
         {"uz01z", "UZ01", nullptr, MessageCode::None},
     };
     for (const Case& c : cases) {
-        data_.data.triggers.clear();
+        data_.triggers.clear();
         data_.AddOutcome("Core1", "ICD", "P", c.output, c.errorCode, data_.Always());
         record_ = ItemRecord();
         EXPECT_TRUE(Check({"P", "S"}));
@@ -94,15 +95,15 @@ TEST_F(DiagnosisCheckTest, RulesSeeThePrimaryDiagnosisAsTrigger) {
 }
 
 TEST(DiagnosisCheck, NeedsCore1WithICD) {
-    StageData complete;
+    ReferenceBuilder complete;
     complete.AddOutcome("Core1", "ICD", "P", "AA01A", "", complete.Always());
-    StageData otherField;
-    otherField.data.triggers["Core1"]["OPCS"] = complete.data.triggers["Core1"]["ICD"];
+    ReferenceBuilder otherField;
+    otherField.triggers["Core1"]["OPCS"] = complete.triggers["Core1"]["ICD"];
 
     DiagnosisCheck never;
     DiagnosisCheck failed;
-    ASSERT_TRUE(failed.Prepare(complete.approachSite, complete.data));
-    EXPECT_FALSE(failed.Prepare(otherField.approachSite, otherField.data));
+    ASSERT_TRUE(failed.Prepare(complete.approachSite, complete));
+    EXPECT_FALSE(failed.Prepare(otherField.approachSite, otherField));
     for (const DiagnosisCheck* check : {&never, &failed}) {
         ItemRecord record;
         record.Array("Diagnosis") = {"P"};

@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "modes/common/stagedata.h"
+#include "support/records.h"
+#include "support/referencebuilder.h"
 
 namespace quorvane {
 namespace {
 
-using testing::StageData;
+using testing::ReferenceBuilder;
 
 // An episode as the episode stages leave it.
 struct EpisodeShape {
@@ -26,7 +27,7 @@ protected:
         data_.List("ProcHier", {{"P2", 2}, {"P3", 3}, {"P5", 5}, {"P9", 9}, {"PB", -1}});
         data_.List("DiagHier", {{"D1", 1}, {"D4", 4}, {"DB", -1}});
         data_.List("PNCO", {{"N1", 1}, {"N2", 1}});
-        ASSERT_TRUE(stage_.Prepare(data_.data));
+        ASSERT_TRUE(stage_.Prepare(data_));
     }
 
     static void Fill(Spell& spell, const std::vector<EpisodeShape>& shapes) {
@@ -59,7 +60,7 @@ protected:
         return found;
     }
 
-    StageData data_;
+    ReferenceBuilder data_;
     SpellGroupingStage stage_;
 };
 
@@ -236,11 +237,11 @@ TEST_F(SpellGroupingStageTest, ZeroEpisodeSpellGetsOnlyTheError) {
 
 TEST_F(SpellGroupingStageTest, NeedsItsThreeLists) {
     for (const char* missing : {"ProcHier", "DiagHier", "PNCO"}) {
-        StageData data;
+        ReferenceBuilder data;
         for (const char* name : {"ProcHier", "DiagHier", "PNCO"})
             if (name != std::string(missing)) data.List(name, {});
         SpellGroupingStage stage;
-        EXPECT_FALSE(stage.Prepare(data.data)) << missing;
+        EXPECT_FALSE(stage.Prepare(data)) << missing;
         Spell spell;
         Fill(spell, {{{}, {"A1"}}, {{}, {"B1"}}});
         EXPECT_FALSE(stage.Apply(spell));

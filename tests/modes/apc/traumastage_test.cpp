@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "modes/common/stagedata.h"
+#include "support/records.h"
+#include "support/referencebuilder.h"
 
 namespace quorvane {
 namespace {
 
 using testing::Condition;
-using testing::StageData;
+using testing::ReferenceBuilder;
 
 class TraumaStageTest : public ::testing::Test {
 protected:
@@ -18,7 +19,7 @@ protected:
         data_.AddOutcome("Core4", "ICD", "S00", "VA09A", "", data_.WhenSexIs2());
         data_.AddOutcome("Core4", "OPCS", "T2", "VA02A", "", data_.Always());
         data_.AddOutcome("Core4", "OPCS", "T1", "VA03A", "", data_.WhenSexIs2());
-        ASSERT_TRUE(stage_.Prepare(data_.approachSite, data_.data));
+        ASSERT_TRUE(stage_.Prepare(data_.approachSite, data_));
     }
 
     bool Apply(TextList diagnoses, TextList procedures) {
@@ -30,7 +31,7 @@ protected:
 
     const std::string* Item(const char* name) const { return record_.FindItem(name); }
 
-    StageData data_;
+    ReferenceBuilder data_;
     TraumaStage stage_;
     ItemRecord record_;
 };
@@ -80,25 +81,25 @@ TEST_F(TraumaStageTest, AnEmptyDiagnosisWritesNothing) {
 }
 
 TEST(TraumaStage, NeedsBothTriggerFieldsAndTheRanks) {
-    auto complete = [](StageData& data) {
+    auto complete = [](ReferenceBuilder& data) {
         data.List("MTPH", {{"T1", 1}});
         data.Groups("Core4", "ICD", "S72");
         data.Groups("Core4", "OPCS", "T1");
     };
-    StageData full;
+    ReferenceBuilder full;
     complete(full);
-    StageData noRanks;
+    ReferenceBuilder noRanks;
     complete(noRanks);
-    noRanks.data.lists.erase("MTPH");
-    StageData noProcedures;
+    noRanks.lists.erase("MTPH");
+    ReferenceBuilder noProcedures;
     complete(noProcedures);
-    noProcedures.data.triggers["Core4"].erase("OPCS");
+    noProcedures.triggers["Core4"].erase("OPCS");
 
     TraumaStage never;
     TraumaStage failed;
-    ASSERT_TRUE(failed.Prepare(full.approachSite, full.data));
-    for (const StageData* data : {&noRanks, &noProcedures}) {
-        EXPECT_FALSE(failed.Prepare(data->approachSite, data->data));
+    ASSERT_TRUE(failed.Prepare(full.approachSite, full));
+    for (const ReferenceBuilder* data : {&noRanks, &noProcedures}) {
+        EXPECT_FALSE(failed.Prepare(data->approachSite, *data));
         for (const TraumaStage* stage : {&never, &failed}) {
             ItemRecord record;
             record.Array("Diagnosis") = {"S72"};

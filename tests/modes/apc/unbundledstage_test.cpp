@@ -6,12 +6,13 @@
 #include <string>
 
 #include "modes/apc/spcstage.h"
-#include "modes/common/stagedata.h"
+#include "support/records.h"
+#include "support/referencebuilder.h"
 
 namespace quorvane {
 namespace {
 
-using testing::StageData;
+using testing::ReferenceBuilder;
 
 constexpr const char* kProcedureTables[] = {"Uassess",  "UChem1",   "UChem2", "UDrugs", "URad",
                                             "URadiot1", "URadiot2", "Urehab", "URenal"};
@@ -19,7 +20,7 @@ constexpr const char* kProcedureTables[] = {"Uassess",  "UChem1",   "UChem2", "U
 class UnbundledStageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* table : kProcedureTables) data_.data.triggers[table]["OPCS"];
+        for (const char* table : kProcedureTables) data_.triggers[table]["OPCS"];
         Add("UChem1", "C1", "SB01Z");
         Add("URadiot1", "C1", "SC99Z");
         Add("URad", "R1", "RA01Z");
@@ -33,7 +34,7 @@ protected:
         Add("URenal", "N1+N2", "LE01Z");
         Add("UNPCC", "192", "XD01Z", "", "TRETSPEF");
         Add("UNPCC", "999", "UZ01Z", "", "TRETSPEF");
-        ASSERT_TRUE(logic_.Prepare(data_.data));
+        ASSERT_TRUE(logic_.Prepare(data_));
     }
 
     void Add(const char* table, const char* code, const char* output, const char* errorCode = "",
@@ -41,7 +42,7 @@ protected:
         data_.AddGroup(table, field, code, data_.Always(), {{output, errorCode, data_.Always()}});
     }
 
-    StageData data_;
+    ReferenceBuilder data_;
     CodeDeleteLogic logic_;
 };
 
@@ -72,7 +73,7 @@ TEST_F(UnbundledStageTest, EntriesBlanksAndResult) {
         {"no match leaves everything", {"X", "AP1"}, "100", {}, {"X", "AP1"}, true},
     };
     UnbundledStage stage;
-    ASSERT_TRUE(stage.Prepare(data_.approachSite, logic_, data_.data));
+    ASSERT_TRUE(stage.Prepare(data_.approachSite, logic_, data_));
     for (const Case& c : cases) {
         ItemRecord record;
         record.arrayItems["Procedure"] = c.procedures;
@@ -88,7 +89,7 @@ TEST_F(UnbundledStageTest, EntriesBlanksAndResult) {
 
 TEST_F(UnbundledStageTest, FirstFamilyErrorHrgsNameTheProcedure) {
     UnbundledStage stage;
-    ASSERT_TRUE(stage.Prepare(data_.approachSite, logic_, data_.data));
+    ASSERT_TRUE(stage.Prepare(data_.approachSite, logic_, data_));
     ItemRecord record;
     record.arrayItems["Procedure"] = {"X", "E6", "E5"};
     EXPECT_FALSE(stage.Apply(record));
@@ -107,7 +108,7 @@ TEST_F(UnbundledStageTest, FirstFamilyErrorHrgsNameTheProcedure) {
 
 TEST_F(UnbundledStageTest, RehabilitationDayCount) {
     UnbundledStage stage;
-    ASSERT_TRUE(stage.Prepare(data_.approachSite, logic_, data_.data));
+    ASSERT_TRUE(stage.Prepare(data_.approachSite, logic_, data_));
     const std::pair<std::optional<std::string>, std::string> cases[] = {
         {std::nullopt, "VC01Z*1"}, {"", "VC01Z*1"}, {"0", "VC01Z*1"}, {"12", "VC01Z*12"}, {"00", "VC01Z*00"}};
     for (const auto& [days, entry] : cases) {
@@ -121,7 +122,7 @@ TEST_F(UnbundledStageTest, RehabilitationDayCount) {
 
 TEST_F(UnbundledStageTest, CombinedCodeIsKeptForTheFinalRules) {
     UnbundledStage stage;
-    ASSERT_TRUE(stage.Prepare(data_.approachSite, logic_, data_.data));
+    ASSERT_TRUE(stage.Prepare(data_.approachSite, logic_, data_));
     ItemRecord record;
     record.arrayItems["Procedure"] = {"N1+N2", "C1"};
     record.arrayItems["ProcedureOld"] = {"N1", "N2", "C1"};
@@ -132,24 +133,24 @@ TEST_F(UnbundledStageTest, CombinedCodeIsKeptForTheFinalRules) {
 
 TEST_F(UnbundledStageTest, PreparationNeedsTheProcedureTables) {
     UnbundledStage withoutTreatmentTable;
-    data_.data.triggers.erase("UNPCC");
-    EXPECT_TRUE(withoutTreatmentTable.Prepare(data_.approachSite, logic_, data_.data));
+    data_.triggers.erase("UNPCC");
+    EXPECT_TRUE(withoutTreatmentTable.Prepare(data_.approachSite, logic_, data_));
     ItemRecord record;
     record.items["TRETSPEF"] = "192";
     EXPECT_TRUE(withoutTreatmentTable.Apply(record));
     EXPECT_EQ(record.FindArray("UnbundledHRG"), nullptr);
 
-    data_.data.triggers["UNPCC"]["OPCS"];
+    data_.triggers["UNPCC"]["OPCS"];
     UnbundledStage wrongTreatmentField;
-    EXPECT_FALSE(wrongTreatmentField.Prepare(data_.approachSite, logic_, data_.data));
-    data_.data.triggers.erase("UNPCC");
+    EXPECT_FALSE(wrongTreatmentField.Prepare(data_.approachSite, logic_, data_));
+    data_.triggers.erase("UNPCC");
 
     for (const char* table : kProcedureTables) {
-        StageData data;
+        ReferenceBuilder data;
         for (const char* other : kProcedureTables)
-            if (other != table) data.data.triggers[other]["OPCS"];
+            if (other != table) data.triggers[other]["OPCS"];
         UnbundledStage stage;
-        EXPECT_FALSE(stage.Prepare(data.approachSite, logic_, data.data)) << table;
+        EXPECT_FALSE(stage.Prepare(data.approachSite, logic_, data)) << table;
         ItemRecord unprepared;
         unprepared.arrayItems["Procedure"] = {"C1"};
         EXPECT_FALSE(stage.Apply(unprepared));
@@ -167,7 +168,7 @@ protected:
         data_.AddGroup("USPC3", "SPC", "SPC3", data_.Always(), {{"SD02A", "", data_.Always()}});
     }
 
-    StageData data_;
+    ReferenceBuilder data_;
 };
 
 TEST_F(SpcStageTest, SpecialtyThenFallback) {
@@ -181,7 +182,7 @@ TEST_F(SpcStageTest, SpecialtyThenFallback) {
         {"100", std::nullopt, {"SD02A*1"}}, {"317", "", {"SD02A*1"}},
     };
     SpcStage stage;
-    ASSERT_TRUE(stage.Prepare(data_.approachSite, data_.data));
+    ASSERT_TRUE(stage.Prepare(data_.approachSite, data_));
     for (const Case& c : cases) {
         ItemRecord record;
         record.items["SEX"] = "1";
@@ -195,9 +196,9 @@ TEST_F(SpcStageTest, SpecialtyThenFallback) {
 }
 
 TEST_F(SpcStageTest, FallbackErrorHrgAddsNothingAndTreatmentIsReadByAccess) {
-    data_.data.triggers["USPC3"]["SPC"]["SPC3"].front().outcomes.front().output = "UZ99";
+    data_.triggers["USPC3"]["SPC"]["SPC3"].front().outcomes.front().output = "UZ99";
     SpcStage stage;
-    ASSERT_TRUE(stage.Prepare(data_.approachSite, data_.data));
+    ASSERT_TRUE(stage.Prepare(data_.approachSite, data_));
     ItemRecord record;
     EXPECT_TRUE(stage.Apply(record));
     EXPECT_EQ(record.FindArray("UnbundledHRG"), nullptr);
@@ -206,11 +207,11 @@ TEST_F(SpcStageTest, FallbackErrorHrgAddsNothingAndTreatmentIsReadByAccess) {
 
 TEST_F(SpcStageTest, PreparationNeedsBothTables) {
     for (const char* table : {"USPC1", "USPC3"}) {
-        StageData data;
-        data.data.triggers = data_.data.triggers;
-        data.data.triggers.erase(table);
+        ReferenceBuilder data;
+        data.triggers = data_.triggers;
+        data.triggers.erase(table);
         SpcStage stage;
-        EXPECT_FALSE(stage.Prepare(data.approachSite, data.data)) << table;
+        EXPECT_FALSE(stage.Prepare(data.approachSite, data)) << table;
         ItemRecord record;
         record.items["TRETSPEF"] = "315";
         EXPECT_FALSE(stage.Apply(record));

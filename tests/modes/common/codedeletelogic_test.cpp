@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "modes/common/stagedata.h"
+#include "support/records.h"
+#include "support/referencebuilder.h"
 
 namespace quorvane {
 namespace {
 
 using testing::Condition;
-using testing::StageData;
+using testing::ReferenceBuilder;
 
 // Marks as "0"/"1" per element, first element first.
 std::string Marked(const MarkSet& marks) {
@@ -22,7 +23,7 @@ protected:
     void SetUp() override {
         listed_ = &data_.List("Listed", {{"L", 1}, {"AP1", 1}, {"ST1", 1}});
         levels_ = &data_.List("Levels", {{"N1", 1}, {"AP1", 2}, {"ST1", 3}});
-        ASSERT_TRUE(logic_.Prepare(data_.data));
+        ASSERT_TRUE(logic_.Prepare(data_));
     }
 
     std::string Mark(const RuleCondition& condition, std::size_t trigger, const TextList& procedures, bool keepChain) {
@@ -32,7 +33,7 @@ protected:
         return Marked(marks);
     }
 
-    StageData data_;
+    ReferenceBuilder data_;
     const CodeList* listed_ = nullptr;
     const CodeList* levels_ = nullptr;
     CodeDeleteLogic logic_;
@@ -104,7 +105,7 @@ TEST_F(CodeDeleteLogicTest, TriggerRelativeKinds) {
         TextList procedures;
         const char* marked;
     };
-    const CodeList* site = data_.data.FindList("Site");
+    const CodeList* site = data_.FindList("Site");
     const Case cases[] = {
         {"rel passes over unlisted approach codes",
          RuleKind::RelDataItemInList,
@@ -203,16 +204,16 @@ TEST_F(CodeDeleteLogicTest, DeleteCoveredBlanksTheTriggerAndTheCodesAfterIt) {
 }
 
 TEST(CodeDeleteLogic, DisabledWithoutApproachOrSiteList) {
-    StageData full;
-    StageData noSite;
-    noSite.data.lists.erase("Site");
-    StageData noApproach;
-    noApproach.data.lists.erase("Approach");
+    ReferenceBuilder full;
+    ReferenceBuilder noSite;
+    noSite.lists.erase("Site");
+    ReferenceBuilder noApproach;
+    noApproach.lists.erase("Approach");
 
     CodeDeleteLogic logic;
-    ASSERT_TRUE(logic.Prepare(full.data));
-    for (const StageData* missing : {&noSite, &noApproach}) {
-        EXPECT_FALSE(logic.Prepare(missing->data));
+    ASSERT_TRUE(logic.Prepare(full));
+    for (const ReferenceBuilder* missing : {&noSite, &noApproach}) {
+        EXPECT_FALSE(logic.Prepare(*missing));
         const RuleDef* rule = full.Rule("Any", {Condition(RuleKind::NextDataItemInList, "Procedure", nullptr)});
         GateGroup group{rule, {RuleOutcome{"HRG", "", rule}}};
         TextList procedures = {"T", "AP1"};

@@ -10,14 +10,17 @@
 
 #include "base/numbers.h"
 #include "modes/acc/accprocessor.h"
-#include "modes/common/referencefixture.h"
 #include "modes/ncc/nccprocessor.h"
 #include "modes/pcc/pccprocessor.h"
+#include "support/records.h"
+#include "support/referencebuilder.h"
 
 namespace quorvane {
 namespace {
 
-using test::ItemOrAbsent;
+using testing::ReferenceBuilder;
+
+using testing::ItemOr;
 
 struct Field {
     const char* name;
@@ -100,21 +103,20 @@ private:
     std::mt19937 engine_;
 };
 
-ReferenceData MakeData() {
-    ReferenceData data;
-    test::AddApproachSite(data);
+ReferenceBuilder MakeData() {
+    ReferenceBuilder data;
     for (const char* list :
          {"ACC_CCUF", "ACCDays", "PCC_CCUF", "CCAC", "DISMETH", "ICD", "OPCS", "NCC_CCUF", "Age_days", "GestLen"})
-        test::AddValidationList(data, list, {"0", "1", "2", "4", "13", "52", "03", "99", "01", "2147483647"});
-    test::AddValidationList(data, "PerWtBand", {"0001_2000", "2001_9999"});
-    test::AddCodeList(data, "PCCHier", {{"13", 3}, {"52", 2}, {"03", 1}, {"57", 2}});
-    test::AddCodeList(data, "NCCHier", {{"13", 3}, {"03", 0}, {"99", 1}, {"09", 2}, {"01", 4}});
-    for (const char* code : {"0", "1", "2", "4", "13"}) test::AddTrigger(data, "ACC1", "ACC_CCUF", code, "XC01Z");
-    test::AddTrigger(data, "ACC1", "ACC_CCUF", "1", "XC99Z", "UZ13");
-    for (const char* code : {"13", "52", "57"}) test::AddTrigger(data, "PCC1", "CCAC", code, "XB06Z");
-    test::AddTrigger(data, "PCC2", "HRG6", "XB06", "XB06Z");
-    for (const char* code : {"13", "03", "09", "01", "99"}) test::AddTrigger(data, "NCC1", "CCAC", code, "XA01Z");
-    test::AddTrigger(data, "NCC1", "CCAC", "03", "XA99Z", "UZ11");
+        data.Allow(list, {"0", "1", "2", "4", "13", "52", "03", "99", "01", "2147483647"});
+    data.Allow("PerWtBand", {"0001_2000", "2001_9999"});
+    data.List("PCCHier", {{"13", 3}, {"52", 2}, {"03", 1}, {"57", 2}});
+    data.List("NCCHier", {{"13", 3}, {"03", 0}, {"99", 1}, {"09", 2}, {"01", 4}});
+    for (const char* code : {"0", "1", "2", "4", "13"}) data.Trigger("ACC1", "ACC_CCUF", code, "XC01Z");
+    data.Trigger("ACC1", "ACC_CCUF", "1", "XC99Z", "UZ13");
+    for (const char* code : {"13", "52", "57"}) data.Trigger("PCC1", "CCAC", code, "XB06Z");
+    data.Trigger("PCC2", "HRG6", "XB06", "XB06Z");
+    for (const char* code : {"13", "03", "09", "01", "99"}) data.Trigger("NCC1", "CCAC", code, "XA01Z");
+    data.Trigger("NCC1", "CCAC", "03", "XA99Z", "UZ11");
     return data;
 }
 
@@ -123,7 +125,7 @@ ReferenceData MakeData() {
 template <typename Mode>
 void GroupArbitrarySpells(uint32_t seed, std::initializer_list<Field> singles, std::initializer_list<Field> arrays,
                           bool episodeErrorsFailTheSpell, void (*check)(const Episode&)) {
-    const ReferenceData data = MakeData();
+    const ReferenceBuilder data = MakeData();
     Mode mode;
     ASSERT_TRUE(mode.Prepare(data));
     ArbitraryText arbitrary(seed);
@@ -137,11 +139,11 @@ void GroupArbitrarySpells(uint32_t seed, std::initializer_list<Field> singles, s
         for (const Episode& episode : spell.episodes) {
             ASSERT_EQ(episode.success, episode.errors.empty());
             if (!episode.success) {
-                ASSERT_EQ(ItemOrAbsent(episode, "HRG"), "UZ01Z");
+                ASSERT_EQ(ItemOr(episode, "HRG"), "UZ01Z");
             }
             check(episode);
             allSucceeded = allSucceeded && episode.success;
-            grouped += ItemOrAbsent(episode, "HRG")[0] == 'X';
+            grouped += ItemOr(episode, "HRG")[0] == 'X';
         }
         ASSERT_EQ(spell.success, allSucceeded || !episodeErrorsFailTheSpell);
     }
@@ -164,11 +166,11 @@ TEST(CriticalCareInput, ACCCountsDaysForAnyText) {
                                         {"CC_Start_Date", {"20240228"}},
                                         {"CC_Discharge_Date", {"20240301"}}},
                                        {}, true, [](const Episode& episode) {
-                                           const std::string days = ItemOrAbsent(episode, "Calc_CC_Days");
+                                           const std::string days = ItemOr(episode, "Calc_CC_Days");
                                            ASSERT_EQ(std::to_string(PrefixInt(days)), days);
                                            ASSERT_GE(PrefixInt(days), -1);
                                            if (days == "-1") {
-                                               ASSERT_EQ(ItemOrAbsent(episode, "Flag"), "F");
+                                               ASSERT_EQ(ItemOr(episode, "Flag"), "F");
                                            }
                                            ASSERT_EQ(episode.FindArray("ACCDays")->size(), 10u);
                                        });
@@ -185,7 +187,7 @@ TEST(CriticalCareInput, PCCGroupsAnyTextAndLongSpells) {
         {{"CCAC", {"13", "52"}}, {"Procedure", {"1"}}, {"Diagnosis", {"1"}}}, true, [](const Episode& episode) {
             const TextList& codes = *episode.FindArray("CCAC");
             ASSERT_TRUE(std::any_of(codes.begin(), codes.end(), [](const std::string& c) { return !c.empty(); }));
-            ASSERT_NE(ItemOrAbsent(episode, "DISMETH"), "<absent>");
+            ASSERT_NE(ItemOr(episode, "DISMETH"), "<absent>");
         });
 }
 
@@ -201,7 +203,7 @@ TEST(CriticalCareInput, NCCGroupsAnyTextAndLongSpells) {
                                        {{"CCAC", {"03", "13"}}}, false, [](const Episode& episode) {
                                            ASSERT_NE(episode.FindArray("CCAC"), nullptr);
                                            if (!episode.success) {
-                                               ASSERT_EQ(ItemOrAbsent(episode, "GroupingMethodFlag"), "U");
+                                               ASSERT_EQ(ItemOr(episode, "GroupingMethodFlag"), "U");
                                            }
                                        });
 }

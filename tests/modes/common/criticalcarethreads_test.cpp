@@ -4,28 +4,30 @@
 #include <thread>
 #include <vector>
 
-#include "modes/common/referencefixture.h"
 #include "modes/ncc/nccprocessor.h"
 #include "modes/pcc/pccprocessor.h"
+#include "support/records.h"
+#include "support/referencebuilder.h"
 
 namespace quorvane {
 namespace {
 
-ReferenceData MakeData() {
-    ReferenceData data;
-    test::AddApproachSite(data);
-    test::AddValidationList(data, "CCAC", {"52", "02"});
-    for (const char* list : {"PCC_CCUF", "NCC_CCUF", "DISMETH", "Age_days", "GestLen"})
-        test::AddValidationList(data, list, {"1", "40"});
-    test::AddValidationList(data, "PerWtBand", {"2001_9999"});
-    test::AddValidationList(data, "ICD", {});
-    test::AddValidationList(data, "OPCS", {});
-    test::AddCodeList(data, "PCCHier", {{"52", 2}, {"57", 1}});
-    test::AddCodeList(data, "NCCHier", {{"02", 2}, {"99", 1}});
-    test::AddTrigger(data, "PCC1", "CCAC", "52", "XB06Z");
-    test::AddTrigger(data, "PCC1", "CCAC", "57", "XB05Z");
-    test::AddTrigger(data, "PCC2", "HRG6", "XB06", "XB06Z");
-    test::AddTrigger(data, "NCC1", "CCAC", "02", "XA03Z");
+using testing::ItemOr;
+using testing::ReferenceBuilder;
+
+ReferenceBuilder MakeData() {
+    ReferenceBuilder data;
+    data.Allow("CCAC", {"52", "02"});
+    for (const char* list : {"PCC_CCUF", "NCC_CCUF", "DISMETH", "Age_days", "GestLen"}) data.Allow(list, {"1", "40"});
+    data.Allow("PerWtBand", {"2001_9999"});
+    data.Allow("ICD", {});
+    data.Allow("OPCS", {});
+    data.List("PCCHier", {{"52", 2}, {"57", 1}});
+    data.List("NCCHier", {{"02", 2}, {"99", 1}});
+    data.Trigger("PCC1", "CCAC", "52", "XB06Z");
+    data.Trigger("PCC1", "CCAC", "57", "XB05Z");
+    data.Trigger("PCC2", "HRG6", "XB06", "XB06Z");
+    data.Trigger("NCC1", "CCAC", "02", "XA03Z");
     return data;
 }
 
@@ -34,24 +36,24 @@ template <typename Mode>
 std::vector<std::string> GroupLongSpell(const Mode& mode) {
     Spell spell;
     for (int i = 0; i < 120; ++i)
-        spell.episodes.push_back(test::MakeEpisode({{"CCDate", "20240301"},
-                                                    {"DISDATE", "20240301"},
-                                                    {"PCC_CCUF", "1"},
-                                                    {"NCC_CCUF", "1"},
-                                                    {"DISMETH", "1"},
-                                                    {"Age_days", "40"},
-                                                    {"GestLen", "40"},
-                                                    {"PerWt", "3"}},
-                                                   {{"CCAC", {i % 2 == 0 || i > 10 ? "52" : "02"}}}));
+        spell.episodes.push_back(testing::MakeEpisode({{"CCDate", "20240301"},
+                                                       {"DISDATE", "20240301"},
+                                                       {"PCC_CCUF", "1"},
+                                                       {"NCC_CCUF", "1"},
+                                                       {"DISMETH", "1"},
+                                                       {"Age_days", "40"},
+                                                       {"GestLen", "40"},
+                                                       {"PerWt", "3"}},
+                                                      {{"CCAC", {i % 2 == 0 || i > 10 ? "52" : "02"}}}));
     mode.GroupSpell(spell);
     std::vector<std::string> hrgs;
-    for (const Episode& episode : spell.episodes) hrgs.push_back(test::ItemOrAbsent(episode, "HRG"));
+    for (const Episode& episode : spell.episodes) hrgs.push_back(ItemOr(episode, "HRG"));
     return hrgs;
 }
 
 template <typename Mode>
 void ExpectSameResultOnEveryThread() {
-    const ReferenceData data = MakeData();
+    const ReferenceBuilder data = MakeData();
     Mode mode;
     ASSERT_TRUE(mode.Prepare(data));
     const std::vector<std::string> expected = GroupLongSpell(mode);

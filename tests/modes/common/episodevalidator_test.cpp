@@ -26,9 +26,9 @@ ValidationListTable Lists() {
 TEST(EpisodeValidator, AddFieldRefusesAnUnknownListOnly) {
     const ValidationListTable lists = Lists();
     EpisodeValidator validator(lists);
-    EXPECT_FALSE(validator.AddField("SEX", "NoSuchList", false));
-    EXPECT_TRUE(validator.AddField("SEX", "SEX", false));
-    EXPECT_TRUE(validator.AddField("Age", "", false));  // no list: any non-blank value passes
+    EXPECT_FALSE(validator.AddField({"SEX", "NoSuchList", false}));
+    EXPECT_TRUE(validator.AddField({"SEX", "SEX", false}));
+    EXPECT_TRUE(validator.AddField({"Age", "", false}));  // no list: any non-blank value passes
     Episode episode;
     episode.Item("SEX") = "2";
     episode.Item("Age") = "anything";
@@ -72,7 +72,7 @@ TEST(EpisodeValidator, SingleItemRules) {
     const ValidationListTable lists = Lists();
     for (const SingleCase& c : cases) {
         EpisodeValidator validator(lists);
-        ASSERT_TRUE(validator.AddField("SEX", "SEX", c.optional, c.replacement, c.errorField, "Flag"));
+        ASSERT_TRUE(validator.AddField({"SEX", "SEX", c.optional, c.replacement, c.errorField, "Flag"}));
         Episode episode;
         if (c.sex) episode.Item("SEX") = *c.sex;
         if (c.flag) episode.Item("Flag") = *c.flag;
@@ -117,7 +117,7 @@ TEST(EpisodeValidator, ArrayItemRules) {
     for (const ArrayCase& c : cases) {
         EpisodeValidator validator(lists);
         // The error field and flag are for single items only.
-        ASSERT_TRUE(validator.AddField("Diagnosis", "DIAG", c.optional, c.replacement, "Other", "Flag"));
+        ASSERT_TRUE(validator.AddField({"Diagnosis", "DIAG", c.optional, c.replacement, "Other", "Flag"}));
         Episode episode;
         if (c.diagnosis) episode.Array("Diagnosis") = *c.diagnosis;
         EXPECT_EQ(validator.Validate(episode), c.ok) << c.title;
@@ -131,10 +131,10 @@ TEST(EpisodeValidator, ArrayItemRules) {
 TEST(EpisodeValidator, ItemsAreReadFromTheMapTheirKindNames) {
     const ValidationListTable lists = Lists();
     EpisodeValidator validator(lists);
-    ASSERT_TRUE(validator.AddField("Diagnosis", "DIAG", false));
-    ASSERT_TRUE(validator.AddField("TraumaHRG", "DIAG", false));  // not in the catalogue: checks nothing
-    ASSERT_TRUE(validator.AddField("SEX", "SEX", false));
-    ASSERT_TRUE(validator.AddField("SEX", "", false));  // a second rule for the same name runs too
+    ASSERT_TRUE(validator.AddField({"Diagnosis", "DIAG", false}));
+    ASSERT_TRUE(validator.AddField({"TraumaHRG", "DIAG", false}));  // not in the catalogue: checks nothing
+    ASSERT_TRUE(validator.AddField({"SEX", "SEX", false}));
+    ASSERT_TRUE(validator.AddField({"SEX", "", false}));  // a second rule for the same name runs too
     Episode episode;
     episode.Item("Diagnosis") = "A1";  // a text for an array item is not seen by array reads
     episode.Array("SEX") = {"1"};

@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "modes/common/imodeprocessor.h"
-#include "modes/common/referencefixture.h"
+#include "support/records.h"
+#include "support/referencebuilder.h"
 
-namespace quorvane::test {
+namespace quorvane::testing {
 
 struct MissingTable {
     std::string name;
@@ -37,13 +38,13 @@ inline MissingTable MissingTrigger(const std::string& table, const std::string& 
 // prepared again without it. Prepare fails, nothing of the earlier preparation is kept, and
 // `probe` is given no HRG.
 template <typename Mode>
-void ExpectPrepareNeedsEach(ReferenceData (*makeData)(), std::initializer_list<MissingTable> tables,
+void ExpectPrepareNeedsEach(ReferenceBuilder (*makeData)(), std::initializer_list<MissingTable> tables,
                             const Episode& probe) {
     std::vector<MissingTable> missing{MissingList("Approach"), MissingList("Site")};
     missing.insert(missing.end(), tables);
-    const ReferenceData complete = makeData();
+    const ReferenceBuilder complete = makeData();
     for (const MissingTable& table : missing) {
-        ReferenceData data = makeData();
+        ReferenceBuilder data = makeData();
         table.remove(data);
         Mode mode;
         ASSERT_TRUE(mode.Prepare(complete)) << table.name;
@@ -53,7 +54,7 @@ void ExpectPrepareNeedsEach(ReferenceData (*makeData)(), std::initializer_list<M
         Spell spell;
         spell.episodes.push_back(probe);
         mode.GroupSpell(spell);
-        EXPECT_EQ(ItemOrAbsent(spell.episodes[0], "HRG"), "<absent>") << table.name;
+        EXPECT_EQ(ItemOr(spell.episodes[0], "HRG"), "<absent>") << table.name;
     }
 }
 
@@ -71,7 +72,7 @@ void ExpectFieldListsAfterTwoPrepares(const ReferenceData& data, const FieldList
 }
 
 // A mode prepared on `MakeData`, grouping one spell at a time.
-template <typename Mode, ReferenceData (*MakeData)()>
+template <typename Mode, ReferenceBuilder (*MakeData)()>
 class PreparedModeTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(processor.Prepare(data)); }
@@ -82,9 +83,9 @@ protected:
         return spell;
     }
 
-    ReferenceData data = MakeData();
+    ReferenceBuilder data = MakeData();
     Mode processor;
     Spell spell;
 };
 
-}  // namespace quorvane::test
+}  // namespace quorvane::testing

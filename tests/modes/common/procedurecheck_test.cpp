@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "modes/common/stagedata.h"
+#include "support/records.h"
+#include "support/referencebuilder.h"
 
 namespace quorvane {
 namespace {
 
 using testing::Condition;
-using testing::StageData;
+using testing::ReferenceBuilder;
 
 class ProcedureCheckTest : public ::testing::Test {
 protected:
@@ -18,12 +19,12 @@ protected:
     }
 
     bool Check(TextList procedures) {
-        EXPECT_TRUE(check_.Prepare(data_.approachSite, data_.data));
+        EXPECT_TRUE(check_.Prepare(data_.approachSite, data_));
         record_.Array("Procedure") = std::move(procedures);
         return check_.Apply(record_);
     }
 
-    StageData data_;
+    ReferenceBuilder data_;
     ProcedureCheck check_;
     ItemRecord record_;
 };
@@ -77,7 +78,7 @@ TEST_F(ProcedureCheckTest, OutcomeErrorCodesRaiseUZ05AndUZ06Only) {
         {"FA01A", "UZ5", MessageCode::None},
     };
     for (const Case& c : cases) {
-        data_.data.triggers.clear();
+        data_.triggers.clear();
         data_.AddOutcome("Core1", "OPCS", "C", c.output, c.errorCode, data_.Always());
         record_ = ItemRecord();
         EXPECT_TRUE(Check({"A", "C"}));
@@ -101,20 +102,20 @@ TEST_F(ProcedureCheckTest, RulesPassOverTheDominantProcedureOnce) {
 }
 
 TEST(ProcedureCheck, NeedsItsTableAndHierarchy) {
-    StageData complete;
+    ReferenceBuilder complete;
     complete.List("ProcHier", {{"A", 1}});
     complete.AddOutcome("Core1", "OPCS", "A", "FA01A", "", complete.Always());
-    StageData noHierarchy;
-    noHierarchy.data.triggers = complete.data.triggers;
-    StageData otherField;
+    ReferenceBuilder noHierarchy;
+    noHierarchy.triggers = complete.triggers;
+    ReferenceBuilder otherField;
     otherField.List("ProcHier", {{"A", 1}});
-    otherField.data.triggers["Core1"]["ICD"] = complete.data.triggers["Core1"]["OPCS"];
+    otherField.triggers["Core1"]["ICD"] = complete.triggers["Core1"]["OPCS"];
 
     ProcedureCheck never;
     ProcedureCheck failed;
-    ASSERT_TRUE(failed.Prepare(complete.approachSite, complete.data));
-    for (const StageData* data : {&noHierarchy, &otherField}) {
-        EXPECT_FALSE(failed.Prepare(data->approachSite, data->data));
+    ASSERT_TRUE(failed.Prepare(complete.approachSite, complete));
+    for (const ReferenceBuilder* data : {&noHierarchy, &otherField}) {
+        EXPECT_FALSE(failed.Prepare(data->approachSite, *data));
         for (const ProcedureCheck* check : {&never, &failed}) {
             ItemRecord record;
             EXPECT_FALSE(check->Apply(record));

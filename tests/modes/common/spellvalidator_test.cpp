@@ -156,8 +156,8 @@ TEST(SpellValidator, SpellFieldRulesRunAfterTheChecksWithTheSpellSection) {
         Fill(spell, {{"1", "0", "a"}, {"1", "0", failEpisodes ? "a" : "b"}});
         spell.Item("ADMIMETH") = "99";
         SpellValidator validator(lists);
-        ASSERT_TRUE(validator.AddField("ADMIMETH", "METH", false));
-        ASSERT_TRUE(validator.AddField("DISMETH", "", false));
+        ASSERT_TRUE(validator.AddField({"ADMIMETH", "METH", false}));
+        ASSERT_TRUE(validator.AddField({"DISMETH", "", false}));
         EXPECT_FALSE(validator.ValidateSpell(spell));
         const std::string fieldErrors = "ADMIMETH|99||3|spell; DISMETH|||2|spell";
         EXPECT_EQ(Describe(spell.errors), failEpisodes ? kNotUnique + "; " + fieldErrors : fieldErrors);
@@ -168,7 +168,7 @@ TEST(SpellValidator, SpellFieldRulesRunAfterTheChecksWithTheSpellSection) {
     Spell spell;
     Fill(spell, {{"1", "0", {}}, {{}, "0", {}}});
     SpellValidator validator(lists);
-    ASSERT_TRUE(validator.AddField("DISMETH", "", false));
+    ASSERT_TRUE(validator.AddField({"DISMETH", "", false}));
     EXPECT_FALSE(validator.ValidateSpell(spell));
     EXPECT_EQ(Describe(spell.errors), "Age|Age must be present in every episode||1|episode");
     EXPECT_FALSE(spell.HasItem("DISMETH"));

@@ -5,10 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "modes/common/stagedata.h"
+#include "support/records.h"
+#include "support/referencebuilder.h"
 
 namespace quorvane {
 namespace {
+
+using testing::ReferenceBuilder;
 
 constexpr const char* kTables[] = {"UChem1", "Urehab", "URad"};
 
@@ -21,7 +24,7 @@ std::vector<std::string> Outputs(const UnbundledFamilies& families, std::string_
 }
 
 TEST(UnbundledFamilies, ACodeFindsTheTablesThatKnowItInTheirOrder) {
-    testing::StageData data;
+    ReferenceBuilder data;
     const std::string longCode = "A01+B02+C03";  // too long to pack
     data.AddOutcome("URad", "OPCS", "A1", "RA01Z", "", data.Always());
     data.AddOutcome("UChem1", "OPCS", "A1", "SB01Z", "", data.Always());
@@ -34,7 +37,7 @@ TEST(UnbundledFamilies, ACodeFindsTheTablesThatKnowItInTheirOrder) {
     data.AddOutcome("UDrugs", "OPCS", "D1", "XD01Z", "", data.Always());
 
     UnbundledFamilies families;
-    ASSERT_TRUE(families.Prepare(data.data, kTables, std::size(kTables)));
+    ASSERT_TRUE(families.Prepare(data, kTables, std::size(kTables)));
     EXPECT_EQ(Outputs(families, "A1"), (std::vector<std::string>{"SB01Z", "VC01Z*", "RA01Z"}));
     EXPECT_EQ(Outputs(families, "B1"), (std::vector<std::string>{"RA02Z"}));
     EXPECT_EQ(Outputs(families, longCode), (std::vector<std::string>{"SB03Z", "RA03Z"}));
@@ -42,14 +45,14 @@ TEST(UnbundledFamilies, ACodeFindsTheTablesThatKnowItInTheirOrder) {
 }
 
 TEST(UnbundledFamilies, AMissingTableLeavesTheIndexEmpty) {
-    testing::StageData data;
+    ReferenceBuilder data;
     data.AddOutcome("UChem1", "OPCS", "A1", "SB01Z", "", data.Always());
     data.AddOutcome("Urehab", "OPCS", "A1", "VC01Z", "", data.Always());
     UnbundledFamilies families;
-    EXPECT_FALSE(families.Prepare(data.data, kTables, std::size(kTables)));
+    EXPECT_FALSE(families.Prepare(data, kTables, std::size(kTables)));
     EXPECT_TRUE(Outputs(families, "A1").empty());
     data.AddOutcome("URad", "OPCS", "B1", "RA02Z", "", data.Always());
-    ASSERT_TRUE(families.Prepare(data.data, kTables, std::size(kTables)));
+    ASSERT_TRUE(families.Prepare(data, kTables, std::size(kTables)));
     EXPECT_EQ(Outputs(families, "A1"), (std::vector<std::string>{"SB01Z", "VC01Z*"}));
 }
 

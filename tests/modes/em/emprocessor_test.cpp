@@ -4,35 +4,35 @@
 
 #include <string>
 
-#include "modes/common/modetestdata.h"
+#include "support/records.h"
+#include "support/referencebuilder.h"
 
 namespace quorvane {
 namespace {
 
-using namespace testdata;
+using namespace testing;
 
 class EMProcessorTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        AllowValues(data_, "Age", {"30", "80"});
-        AllowValues(data_, "AEPatGroup", {"10", "20", "30"});
-        AllowValues(data_, "Invest", {"05", "06", "07", "08", "24"});
-        AllowValues(data_, "Treat", {"12", "13", "14", "99"});
-        AddApproachSite(data_);
-        AddRow(data_, "EM", "Combination", "I 05+T 12", "VB07Z");
-        AddRow(data_, "EM", "Combination", "I 06+T 12", "VB03Z");
-        AddRow(data_, "EM", "Combination", "I 07+T 13", "VB03Z");
-        AddRow(data_, "EM", "Combination", "I 24+T 12", "VB09Z");
-        AddRow(data_, "EM", "Combination", "I 05+T 99", "VB08Z");
+        data_.Allow("Age", {"30", "80"});
+        data_.Allow("AEPatGroup", {"10", "20", "30"});
+        data_.Allow("Invest", {"05", "06", "07", "08", "24"});
+        data_.Allow("Treat", {"12", "13", "14", "99"});
+        data_.Trigger("EM", "Combination", "I 05+T 12", "VB07Z");
+        data_.Trigger("EM", "Combination", "I 06+T 12", "VB03Z");
+        data_.Trigger("EM", "Combination", "I 07+T 13", "VB03Z");
+        data_.Trigger("EM", "Combination", "I 24+T 12", "VB09Z");
+        data_.Trigger("EM", "Combination", "I 05+T 99", "VB08Z");
         // A proper prefix sorts first; bytes compare unsigned, so a high byte sorts last.
-        AddRow(data_, "EM", "Combination", "I 08+T 12", "VB0");
-        AddRow(data_, "EM", "Combination", "I 08+T 13", "VB\xC3");
-        AddRow(data_, "EM", "Combination", "I 08+T 14", "VBZ");
+        data_.Trigger("EM", "Combination", "I 08+T 12", "VB0");
+        data_.Trigger("EM", "Combination", "I 08+T 13", "VB\xC3");
+        data_.Trigger("EM", "Combination", "I 08+T 14", "VBZ");
         // Only for the elderly: the first group's gate fails for the young, the second has no rule that holds.
-        AddRow(data_, "EM", "Combination", "I 07+T 14", "VB01Z", "", nullptr, ItemIn(data_, "Old", "Age", {"80"}));
-        AddRow(data_, "EM", "Combination", "I 07+T 14", "VB02Z", "", ItemIn(data_, "Never", "Age", {"1"}));
-        AddRow(data_, "EM", "AEPatGroup", "20", "VB11Z");
-        AddRow(data_, "EM", "AEPatGroup", "30", "UZ01Z");
+        data_.Trigger("EM", "Combination", "I 07+T 14", "VB01Z", "", nullptr, data_.ItemIn("Old", "Age", {"80"}));
+        data_.Trigger("EM", "Combination", "I 07+T 14", "VB02Z", "", data_.ItemIn("Never", "Age", {"1"}));
+        data_.Trigger("EM", "AEPatGroup", "20", "VB11Z");
+        data_.Trigger("EM", "AEPatGroup", "30", "UZ01Z");
         ASSERT_TRUE(processor_.Prepare(data_));
     }
 
@@ -44,7 +44,7 @@ protected:
         return episode;
     }
 
-    ReferenceData data_;
+    ReferenceBuilder data_;
     EMProcessor processor_;
     Spell spell_;
 };
@@ -191,10 +191,9 @@ TEST(EMProcessor, NeverPreparedLeavesTheAttendanceUngroupedWithoutFailing) {
 TEST(EMProcessor, PrepareNeedsBothTriggerFieldsAndTheApproachAndSiteLists) {
     const char* const needs[] = {"Combination", "AEPatGroup", "Approach", "Site"};
     for (const char* missing : needs) {
-        ReferenceData data;
-        AddApproachSite(data);
-        AddRow(data, "EM", "Combination", "I 05+T 12", "VB07Z");
-        AddRow(data, "EM", "AEPatGroup", "20", "VB11Z");
+        ReferenceBuilder data;
+        data.Trigger("EM", "Combination", "I 05+T 12", "VB07Z");
+        data.Trigger("EM", "AEPatGroup", "20", "VB11Z");
         data.triggers["EM"].erase(missing);
         data.lists.erase(missing);
         EMProcessor processor;
@@ -204,10 +203,9 @@ TEST(EMProcessor, PrepareNeedsBothTriggerFieldsAndTheApproachAndSiteLists) {
 }
 
 TEST(EMProcessor, RepeatedPrepareFillsTheFieldListsOnce) {
-    ReferenceData data;
-    AddApproachSite(data);
-    AddRow(data, "EM", "Combination", "I 05+T 12", "VB07Z");
-    AddRow(data, "EM", "AEPatGroup", "20", "VB11Z");
+    ReferenceBuilder data;
+    data.Trigger("EM", "Combination", "I 05+T 12", "VB07Z");
+    data.Trigger("EM", "AEPatGroup", "20", "VB11Z");
     EMProcessor processor;
     ASSERT_TRUE(processor.Prepare(data));
     ASSERT_TRUE(processor.Prepare(data));

@@ -5,51 +5,50 @@
 #include <string>
 #include <vector>
 
-#include "modes/common/modetestdata.h"
+#include "support/records.h"
+#include "support/referencebuilder.h"
 
 namespace quorvane {
 namespace {
 
-using namespace testdata;
+using namespace testing;
 
 constexpr const char* kFamilies[] = {"Uassess",  "UChem1",   "UChem2", "UDrugs", "URad",
                                      "URadiot1", "URadiot2", "Urehab", "URenal"};
 
 // Every table the mode needs, each holding a few rows.
-void FillNACData(ReferenceData& data) {
-    AllowValues(data, "Age", {"50"});
-    AllowValues(data, "SEX", {"1", "2"});
-    AllowValues(data, "MAINSPEF", {"300", "301", "302"});
-    AllowValues(data, "TRETSPEF", {"100", "315"});
-    AllowValues(data, "FIRSTATT", {"1", "2", "3", "4", "5"});
-    AllowValues(data, "OPCS",
-                {"A01", "B01", "C01", "C02", "D01", "R01", "U01", "U02", "X6", "X62", "X621", "X622", "X623", "X625",
-                 "X628", "X629", "X6221", "X6299", "Y531"});
-    AddApproachSite(data);
-    AddCodes(data, "ProcHier",
-             {{"A01", 5}, {"B01", 4}, {"X6", 9}, {"X62", 2}, {"X621", 3}, {"X625", 3}, {"X629", -1}, {"X6299", 7}});
+void FillNACData(ReferenceBuilder& data) {
+    data.Allow("Age", {"50"});
+    data.Allow("SEX", {"1", "2"});
+    data.Allow("MAINSPEF", {"300", "301", "302"});
+    data.Allow("TRETSPEF", {"100", "315"});
+    data.Allow("FIRSTATT", {"1", "2", "3", "4", "5"});
+    data.Allow("OPCS", {"A01", "B01", "C01", "C02", "D01", "R01", "U01", "U02", "X6", "X62", "X621", "X622", "X623",
+                        "X625", "X628", "X629", "X6221", "X6299", "Y531"});
+    data.List("ProcHier",
+              {{"A01", 5}, {"B01", 4}, {"X6", 9}, {"X62", 2}, {"X621", 3}, {"X625", 3}, {"X629", -1}, {"X6299", 7}});
     for (const char* family : kFamilies) data.triggers[family]["OPCS"];
-    AddRow(data, "UChem1", "OPCS", "D01", "SB01Z");
-    AddRow(data, "URad", "OPCS", "D01", "RD01A");
-    AddRow(data, "UDrugs", "OPCS", "B01", "XD01Z");
-    AddRow(data, "UDrugs", "OPCS", "X623", "XD02Z");
-    AddRow(data, "Urehab", "OPCS", "R01", "VC01Z");
-    AddRow(data, "URenal", "OPCS", "C01+C02", "LE01A");
-    AddRow(data, "Uassess", "OPCS", "U01", "UZ01Z", "UZ05");
-    AddRow(data, "Uassess", "OPCS", "U02", "UZ01Z", "UZ13");
-    AddRow(data, "USPC2", "TRETSPEF", "315", "SD01A");
-    AddRow(data, "USPC2", "TRETSPEF", "100", "UZ99");
-    AddRow(data, "Core1", "OPCS", "A01", "AA01A");
-    AddRow(data, "Core1", "OPCS", "B01", "BB01A");
-    AddRow(data, "Core1", "OPCS", "X621", "WF05Z", "UZ07");
-    AddRow(data, "Core1", "OPCS", "X625", "WF06Z");
-    AddRow(data, "Core1", "OPCS", "X628", "WF07Z");
-    AddRow(data, "Core1", "OPCS", "X629", "WF08Z");
-    AddRow(data, "Core1", "OPCS", "X62", "WF04Z");
+    data.Trigger("UChem1", "OPCS", "D01", "SB01Z");
+    data.Trigger("URad", "OPCS", "D01", "RD01A");
+    data.Trigger("UDrugs", "OPCS", "B01", "XD01Z");
+    data.Trigger("UDrugs", "OPCS", "X623", "XD02Z");
+    data.Trigger("Urehab", "OPCS", "R01", "VC01Z");
+    data.Trigger("URenal", "OPCS", "C01+C02", "LE01A");
+    data.Trigger("Uassess", "OPCS", "U01", "UZ01Z", "UZ05");
+    data.Trigger("Uassess", "OPCS", "U02", "UZ01Z", "UZ13");
+    data.Trigger("USPC2", "TRETSPEF", "315", "SD01A");
+    data.Trigger("USPC2", "TRETSPEF", "100", "UZ99");
+    data.Trigger("Core1", "OPCS", "A01", "AA01A");
+    data.Trigger("Core1", "OPCS", "B01", "BB01A");
+    data.Trigger("Core1", "OPCS", "X621", "WF05Z", "UZ07");
+    data.Trigger("Core1", "OPCS", "X625", "WF06Z");
+    data.Trigger("Core1", "OPCS", "X628", "WF07Z");
+    data.Trigger("Core1", "OPCS", "X629", "WF08Z");
+    data.Trigger("Core1", "OPCS", "X62", "WF04Z");
     data.triggers["Core5"]["Default"];
-    AddRow(data, "Core6", "MAINSPEF", "300", "WF01Z");
-    AddRow(data, "Core6", "MAINSPEF", "301", "UZ01Z");
-    data.combination["C01"].push_back(RuleOutcome{"C01+C02", "", Always(data)});
+    data.Trigger("Core6", "MAINSPEF", "300", "WF01Z");
+    data.Trigger("Core6", "MAINSPEF", "301", "UZ01Z");
+    data.combination["C01"].push_back(RuleOutcome{"C01+C02", "", data.Always()});
 }
 
 class NACProcessorTest : public ::testing::Test {
@@ -70,7 +69,7 @@ protected:
         return episode;
     }
 
-    ReferenceData data_;
+    ReferenceBuilder data_;
     NACProcessor processor_;
 };
 
@@ -108,7 +107,7 @@ TEST_F(NACProcessorTest, TheCoreHrgComesFromTheFirstMethodThatGivesOne) {
         Spell spell;
         Episode& episode = Attendance(spell, c.procedures, c.firstAttendance);
         ASSERT_TRUE(processor_.GroupSpell(spell));
-        SCOPED_TRACE(testing::PrintToString(c.procedures) + " FIRSTATT " + c.firstAttendance);
+        SCOPED_TRACE(::testing::PrintToString(c.procedures) + " FIRSTATT " + c.firstAttendance);
         EXPECT_EQ(ItemOr(episode, "HRG"), c.hrg);
         EXPECT_EQ(ItemOr(episode, "GroupingMethodFlag"), c.flag);
         EXPECT_TRUE(episode.errors.empty());
@@ -118,7 +117,7 @@ TEST_F(NACProcessorTest, TheCoreHrgComesFromTheFirstMethodThatGivesOne) {
 }
 
 TEST_F(NACProcessorTest, TheDefaultTableComesAfterTheX62CodesAndBeforeTheAttendanceHrg) {
-    AddRow(data_, "Core5", "Default", "0", "WF99Z");
+    data_.Trigger("Core5", "Default", "0", "WF99Z");
     Spell spell;
     spell.episodes.reserve(2);
     Episode& defaulted = Attendance(spell, {"X622"});
@@ -158,7 +157,7 @@ TEST_F(NACProcessorTest, UnbundledHrgsComeFromTheFirstFamilyThatKnowsTheCode) {
         if (c.rehabilitationDays != nullptr) episode.Item("REHABILITATIONDAYS") = c.rehabilitationDays;
         if (c.specialistDays != nullptr) episode.Item("SPCDAYS") = c.specialistDays;
         ASSERT_TRUE(processor_.GroupSpell(spell));
-        SCOPED_TRACE(testing::PrintToString(c.procedures));
+        SCOPED_TRACE(::testing::PrintToString(c.procedures));
         const TextList* unbundled = episode.FindArray("UnbundledHRG");
         EXPECT_EQ(unbundled == nullptr ? TextList{} : *unbundled, c.unbundled);
         EXPECT_TRUE(spell.success);
@@ -299,7 +298,7 @@ TEST(NACProcessor, AfterAPartialPrepareEveryAttendanceIsUngroupable) {
     const char* const needs[] = {"Approach", "Site",     "Uassess", "URenal", "USPC2",
                                  "Core1",    "ProcHier", "Core5",   "Core6"};
     for (const char* missing : needs) {
-        ReferenceData data;
+        ReferenceBuilder data;
         FillNACData(data);
         data.lists.erase(missing);
         data.triggers.erase(missing);
@@ -324,7 +323,7 @@ TEST(NACProcessor, AfterAPartialPrepareEveryAttendanceIsUngroupable) {
 }
 
 TEST(NACProcessor, RepeatedPrepareFillsTheFieldListsOnce) {
-    ReferenceData data;
+    ReferenceBuilder data;
     FillNACData(data);
     NACProcessor processor;
     ASSERT_TRUE(processor.Prepare(data));

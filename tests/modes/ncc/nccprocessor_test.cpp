@@ -5,60 +5,62 @@
 #include <string>
 
 #include "modes/common/preparechecks.h"
-#include "modes/common/referencefixture.h"
+#include "support/records.h"
+#include "support/referencebuilder.h"
 
 namespace quorvane {
 namespace {
 
-using test::ErrorTexts;
-using test::ItemOrAbsent;
+using testing::ReferenceBuilder;
 
-ReferenceData MakeNCCData() {
-    ReferenceData data;
-    test::AddApproachSite(data);
-    test::AddValidationList(data, "NCC_CCUF", {"01", "13"});
-    test::AddValidationList(data, "DISMETH", {"1", "4"});
-    test::AddValidationList(data, "CCAC", {"02", "03", "04", "05", "06", "07"});
-    test::AddValidationList(data, "PerWtBand", {"0001_2000", "2001_9999"});
+using testing::ErrorTexts;
+using testing::ItemOr;
+
+ReferenceBuilder MakeNCCData() {
+    ReferenceBuilder data;
+    data.Allow("NCC_CCUF", {"01", "13"});
+    data.Allow("DISMETH", {"1", "4"});
+    data.Allow("CCAC", {"02", "03", "04", "05", "06", "07"});
+    data.Allow("PerWtBand", {"0001_2000", "2001_9999"});
     for (int n = 0; n <= 45; ++n) {
         data.validationLists["Age_days"].values.insert(std::to_string(n));
         data.validationLists["GestLen"].values.insert(std::to_string(n));
     }
-    test::AddCodeList(
-        data, "NCCHier",
-        {{"01", 9}, {"09", 8}, {"02", 5}, {"06", 5}, {"03", 4}, {"07", 3}, {"99", 1}, {"04", 0}, {"05", -1}});
-    test::AddTrigger(data, "NCC1", "CCAC", "01", "XA01Z");
-    test::AddTrigger(data, "NCC1", "CCAC", "09", "XA02Z");
-    test::AddTrigger(data, "NCC1", "CCAC", "02", "XA03Z");
-    test::AddTrigger(data, "NCC1", "CCAC", "03", "XA04Z", "UZ11");
-    test::AddTrigger(data, "NCC1", "CCAC", "06", "XA06Z", "UZ21");
-    test::AddTrigger(data, "NCC1", "CCAC", "04", "XA07Z", "UZ99");
-    test::AddTrigger(data, "NCC1", "CCAC", "99", "XA05Z");
+    data.List("NCCHier",
+              {{"01", 9}, {"09", 8}, {"02", 5}, {"06", 5}, {"03", 4}, {"07", 3}, {"99", 1}, {"04", 0}, {"05", -1}});
+    data.Trigger("NCC1", "CCAC", "01", "XA01Z");
+    data.Trigger("NCC1", "CCAC", "09", "XA02Z");
+    data.Trigger("NCC1", "CCAC", "02", "XA03Z");
+    data.Trigger("NCC1", "CCAC", "03", "XA04Z", "UZ11");
+    data.Trigger("NCC1", "CCAC", "06", "XA06Z", "UZ21");
+    data.Trigger("NCC1", "CCAC", "04", "XA07Z", "UZ99");
+    data.Trigger("NCC1", "CCAC", "99", "XA05Z");
     return data;
 }
 
 Episode Day(TextList codes, std::initializer_list<std::pair<const char*, const char*>> changes = {}) {
-    return test::WithItems(test::MakeEpisode({{"CCDate", "20240301"},
-                                              {"DISDATE", "20240310"},
-                                              {"NCC_CCUF", "01"},
-                                              {"Age_days", "10"},
-                                              {"DISMETH", "1"},
-                                              {"GestLen", "40"},
-                                              {"PerWt", "3.1"}},
-                                             {{"CCAC", std::move(codes)}}),
-                           changes);
+    return testing::WithItems(testing::MakeEpisode({{"CCDate", "20240301"},
+                                                    {"DISDATE", "20240310"},
+                                                    {"NCC_CCUF", "01"},
+                                                    {"Age_days", "10"},
+                                                    {"DISMETH", "1"},
+                                                    {"GestLen", "40"},
+                                                    {"PerWt", "3.1"}},
+                                                   {{"CCAC", std::move(codes)}}),
+                              changes);
 }
 
-using NCCProcessorTest = test::PreparedModeTest<NCCProcessor, MakeNCCData>;
+using NCCProcessorTest = testing::PreparedModeTest<NCCProcessor, MakeNCCData>;
 
 TEST(NCCProcessorPrepare, FailsWithoutEachTableItNeeds) {
-    test::ExpectPrepareNeedsEach<NCCProcessor>(
-        MakeNCCData, {test::MissingList("NCCHier"), test::MissingTrigger("NCC1"), test::MissingTrigger("NCC1", "CCAC")},
+    testing::ExpectPrepareNeedsEach<NCCProcessor>(
+        MakeNCCData,
+        {testing::MissingList("NCCHier"), testing::MissingTrigger("NCC1"), testing::MissingTrigger("NCC1", "CCAC")},
         Day({"02"}));
 }
 
 TEST(NCCProcessorPrepare, FillsTheFieldListsOnceAcrossRepeatedPrepares) {
-    test::ExpectFieldListsAfterTwoPrepares<NCCProcessor>(
+    testing::ExpectFieldListsAfterTwoPrepares<NCCProcessor>(
         MakeNCCData(), {"PROCODET", "CCDate", "DISDATE", "NCC_CCUF", "Age_days", "DISMETH", "GestLen", "PerWt", "CCAC"},
         {"HRG"});
 }
@@ -92,7 +94,7 @@ TEST_F(NCCProcessorTest, AddsCodesForPrematurityDischargeAndMissingActivity) {
     for (const Case& c : cases) {
         const Episode& day = Group({c.day}).episodes[0];
         EXPECT_EQ(*day.FindArray("CCAC"), c.codesAfter) << c.name;
-        EXPECT_EQ(ItemOrAbsent(day, "DISMETH"), ItemOrAbsent(c.day, "DISMETH")) << c.name;
+        EXPECT_EQ(ItemOr(day, "DISMETH"), ItemOr(c.day, "DISMETH")) << c.name;
     }
 }
 
@@ -126,14 +128,14 @@ TEST_F(NCCProcessorTest, GroupsADayFromItsDominantActivityCode) {
     };
     for (const Case& c : cases) {
         const Episode& day = Group({c.day}).episodes[0];
-        EXPECT_EQ(ItemOrAbsent(day, "DomCC"), c.dominant) << c.name;
-        EXPECT_EQ(ItemOrAbsent(day, "GateTriggerPos"), c.position) << c.name;
-        EXPECT_EQ(ItemOrAbsent(day, "GateTriggerField"), c.position[0] == '<' ? "<absent>" : "CCAC") << c.name;
-        EXPECT_EQ(ItemOrAbsent(day, "HRG"), c.hrg) << c.name;
-        EXPECT_EQ(ItemOrAbsent(day, "HRG_ERROR"), c.hrgError) << c.name;
+        EXPECT_EQ(ItemOr(day, "DomCC"), c.dominant) << c.name;
+        EXPECT_EQ(ItemOr(day, "GateTriggerPos"), c.position) << c.name;
+        EXPECT_EQ(ItemOr(day, "GateTriggerField"), c.position[0] == '<' ? "<absent>" : "CCAC") << c.name;
+        EXPECT_EQ(ItemOr(day, "HRG"), c.hrg) << c.name;
+        EXPECT_EQ(ItemOr(day, "HRG_ERROR"), c.hrgError) << c.name;
         EXPECT_EQ(ErrorTexts(day), c.errors) << c.name;
         EXPECT_EQ(day.success, c.errors.empty()) << c.name;
-        EXPECT_EQ(ItemOrAbsent(day, "GroupingMethodFlag"), c.errors.empty() ? "<absent>" : "U") << c.name;
+        EXPECT_EQ(ItemOr(day, "GroupingMethodFlag"), c.errors.empty() ? "<absent>" : "U") << c.name;
         EXPECT_TRUE(spell.success) << c.name;
     }
 }
@@ -159,20 +161,20 @@ TEST_F(NCCProcessorTest, InvalidDaysGetTheErrorHRGButLeaveTheSpellSuccessful) {
         ASSERT_TRUE(processor.GroupSpell(spell));
         EXPECT_TRUE(spell.success);
         EXPECT_TRUE(spell.episodes[0].success);
-        EXPECT_EQ(ItemOrAbsent(spell.episodes[0], "HRG"), "XA03Z");
+        EXPECT_EQ(ItemOr(spell.episodes[0], "HRG"), "XA03Z");
         const Episode& day = spell.episodes[1];
         EXPECT_EQ(ErrorTexts(day), c.errors);
         EXPECT_FALSE(day.success);
-        EXPECT_EQ(ItemOrAbsent(day, "HRG"), "UZ01Z");
-        EXPECT_EQ(ItemOrAbsent(day, "GroupingMethodFlag"), "U");
-        EXPECT_EQ(ItemOrAbsent(day, "DomCC"), "<absent>");
+        EXPECT_EQ(ItemOr(day, "HRG"), "UZ01Z");
+        EXPECT_EQ(ItemOr(day, "GroupingMethodFlag"), "U");
+        EXPECT_EQ(ItemOr(day, "DomCC"), "<absent>");
     }
 }
 
 TEST_F(NCCProcessorTest, InvalidAgeAndGestationAreReplacedWithZero) {
     const Episode& day = Group({Day({"02"}, {{"Age_days", "x"}, {"GestLen", "99"}})}).episodes[0];
-    EXPECT_EQ(ItemOrAbsent(day, "Age_days"), "0");
-    EXPECT_EQ(ItemOrAbsent(day, "GestLen"), "0");
+    EXPECT_EQ(ItemOr(day, "Age_days"), "0");
+    EXPECT_EQ(ItemOr(day, "GestLen"), "0");
 }
 
 TEST_F(NCCProcessorTest, SpellSuccessFollowsTheSpellsOwnErrors) {
@@ -193,14 +195,14 @@ TEST(NCCProcessorUnprepared, BandsTheWeightAndCreatesCodesOnly) {
     spell.episodes = {Day({}, {{"GestLen", "20"}, {"PerWt", "1.1"}}), Episode()};
     ASSERT_TRUE(processor.GroupSpell(spell));
     EXPECT_TRUE(spell.success);
-    EXPECT_EQ(ItemOrAbsent(spell.episodes[0], "PerWtBand"), "0001_2000");
+    EXPECT_EQ(ItemOr(spell.episodes[0], "PerWtBand"), "0001_2000");
     EXPECT_TRUE(spell.episodes[0].FindArray("CCAC")->empty());
     EXPECT_TRUE(spell.episodes[1].FindArray("CCAC")->empty());
-    EXPECT_EQ(ItemOrAbsent(spell.episodes[1], "PerWtBand"), "<absent>");
+    EXPECT_EQ(ItemOr(spell.episodes[1], "PerWtBand"), "<absent>");
     for (const Episode& day : spell.episodes) {
         EXPECT_TRUE(day.success);
         EXPECT_TRUE(day.errors.empty());
-        EXPECT_EQ(ItemOrAbsent(day, "HRG"), "<absent>");
+        EXPECT_EQ(ItemOr(day, "HRG"), "<absent>");
     }
 }
 

@@ -5,25 +5,25 @@
 #include <string>
 #include <vector>
 
-#include "modes/common/modetestdata.h"
+#include "support/records.h"
+#include "support/referencebuilder.h"
 
 namespace quorvane {
 namespace {
 
-using namespace testdata;
+using namespace testing;
 
 class RenalProcessorTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        AllowValues(data_, "Age", {"40"});
-        AllowValues(data_, "RenalMod", {"HD", "PD", "TX", "XX"});
-        AllowValues(data_, "RenalSite", {"H", "S"});
-        AllowValues(data_, "RenalAccess", {"AVF"});
-        AllowValues(data_, "RenalBBV", {"Y", "N"});
-        AddApproachSite(data_);
-        AddRow(data_, "Renal", "RenalMod", "HD", "LD01A");
-        AddRow(data_, "Renal", "RenalMod", "PD", "UZ01Z", "UZ14");
-        AddRow(data_, "Renal", "RenalMod", "TX", "UZ99Z", "UZ13");
+        data_.Allow("Age", {"40"});
+        data_.Allow("RenalMod", {"HD", "PD", "TX", "XX"});
+        data_.Allow("RenalSite", {"H", "S"});
+        data_.Allow("RenalAccess", {"AVF"});
+        data_.Allow("RenalBBV", {"Y", "N"});
+        data_.Trigger("Renal", "RenalMod", "HD", "LD01A");
+        data_.Trigger("Renal", "RenalMod", "PD", "UZ01Z", "UZ14");
+        data_.Trigger("Renal", "RenalMod", "TX", "UZ99Z", "UZ13");
         ASSERT_TRUE(processor_.Prepare(data_));
     }
 
@@ -35,7 +35,7 @@ protected:
         return episode;
     }
 
-    ReferenceData data_;
+    ReferenceBuilder data_;
     RenalProcessor processor_;
     Spell spell_;
 };
@@ -141,11 +141,10 @@ TEST_F(RenalProcessorTest, ASpellWithoutEpisodesIsGroupedButUnsuccessful) {
 }
 
 TEST(RenalProcessor, WithoutItsHrgTableTheModeAnswersWithThePluginError) {
-    ReferenceData withoutTable;
-    AddApproachSite(withoutTable);
-    ReferenceData withoutSite;
-    AddCodes(withoutSite, "Approach", {{"Y531", -1}});
-    AddRow(withoutSite, "Renal", "RenalMod", "HD", "LD01A");
+    ReferenceBuilder withoutTable;
+    ReferenceBuilder withoutSite;
+    withoutSite.lists.erase("Site");
+    withoutSite.Trigger("Renal", "RenalMod", "HD", "LD01A");
 
     RenalProcessor never, noTable, noSite;
     EXPECT_FALSE(noTable.Prepare(withoutTable));
@@ -164,9 +163,8 @@ TEST(RenalProcessor, WithoutItsHrgTableTheModeAnswersWithThePluginError) {
 }
 
 TEST(RenalProcessor, RepeatedPrepareFillsTheFieldListsOnce) {
-    ReferenceData data;
-    AddApproachSite(data);
-    AddRow(data, "Renal", "RenalMod", "HD", "LD01A");
+    ReferenceBuilder data;
+    data.Trigger("Renal", "RenalMod", "HD", "LD01A");
     RenalProcessor processor;
     ASSERT_TRUE(processor.Prepare(data));
     ASSERT_TRUE(processor.Prepare(data));

@@ -3,35 +3,36 @@
 #include <gtest/gtest.h>
 
 #include "modes/common/preparechecks.h"
-#include "modes/common/referencefixture.h"
+#include "support/records.h"
+#include "support/referencebuilder.h"
 
 namespace quorvane {
 namespace {
 
-using test::ErrorTexts;
-using test::ItemOrAbsent;
+using testing::ReferenceBuilder;
 
-ReferenceData MakePCCData() {
-    ReferenceData data;
-    test::AddApproachSite(data);
-    test::AddValidationList(data, "PCC_CCUF", {"01"});
-    test::AddValidationList(data, "CCAC", {"01", "02", "03", "04", "05", "13", "52", "53", "57", "58"});
-    test::AddValidationList(data, "DISMETH", {"1", "4", "9"});
-    test::AddValidationList(data, "ICD", {"A01"});
-    test::AddValidationList(data, "OPCS", {"X01"});
-    test::AddCodeList(data, "PCCHier",
-                      {{"13", 6},
-                       {"52", 5},
-                       {"53", 5},
-                       {"57", 4},
-                       {"58", 4},
-                       {"02", 3},
-                       {"03", 3},
-                       {"04", 3},
-                       {"05", 3},
-                       {"99", 1},
-                       {"01", 0}});
-    const CodeList* none = test::AddCodeList(data, "None", {});
+using testing::ErrorTexts;
+using testing::ItemOr;
+
+ReferenceBuilder MakePCCData() {
+    ReferenceBuilder data;
+    data.Allow("PCC_CCUF", {"01"});
+    data.Allow("CCAC", {"01", "02", "03", "04", "05", "13", "52", "53", "57", "58"});
+    data.Allow("DISMETH", {"1", "4", "9"});
+    data.Allow("ICD", {"A01"});
+    data.Allow("OPCS", {"X01"});
+    data.List("PCCHier", {{"13", 6},
+                           {"52", 5},
+                           {"53", 5},
+                           {"57", 4},
+                           {"58", 4},
+                           {"02", 3},
+                           {"03", 3},
+                           {"04", 3},
+                           {"05", 3},
+                           {"99", 1},
+                           {"01", 0}});
+    const CodeList* none = &data.List("None", {});
     for (const auto& [code, hrg] : {std::pair{"13", "XB01Z"},
                                     {"52", "XB06Z"},
                                     {"53", "XB06Z"},
@@ -39,33 +40,33 @@ ReferenceData MakePCCData() {
                                     {"58", "XB04Z"},
                                     {"02", "XB07Z"},
                                     {"99", "XB09Z"}})
-        test::AddTrigger(data, "PCC1", "CCAC", code, hrg);
-    test::AddTrigger(data, "PCC1", "CCAC", "03", "XB03Z", "", test::InListRule(data, "Never", "CCAC", none));
-    test::AddTrigger(data, "PCC1", "CCAC", "04", "UZ01Z", "UZ02");
-    test::AddTrigger(data, "PCC1", "CCAC", "05", "XB08Z", "UX02");
-    test::AddTrigger(data, "PCC2", "HRG6", "XB07", "XB07B");
+        data.Trigger("PCC1", "CCAC", code, hrg);
+    data.Trigger("PCC1", "CCAC", "03", "XB03Z", "", data.InList("Never", "CCAC", none));
+    data.Trigger("PCC1", "CCAC", "04", "UZ01Z", "UZ02");
+    data.Trigger("PCC1", "CCAC", "05", "XB08Z", "UX02");
+    data.Trigger("PCC2", "HRG6", "XB07", "XB07B");
     return data;
 }
 
 Episode Day(TextList codes, std::initializer_list<std::pair<const char*, const char*>> changes = {}) {
-    return test::WithItems(
-        test::MakeEpisode({{"PCC_CCUF", "01"}, {"DISMETH", "1"}, {"CCDate", "20240301"}, {"DISDATE", "20240310"}},
-                          {{"CCAC", std::move(codes)}}),
+    return testing::WithItems(
+        testing::MakeEpisode({{"PCC_CCUF", "01"}, {"DISMETH", "1"}, {"CCDate", "20240301"}, {"DISDATE", "20240310"}},
+                             {{"CCAC", std::move(codes)}}),
         changes);
 }
 
-using PCCProcessorTest = test::PreparedModeTest<PCCProcessor, MakePCCData>;
+using PCCProcessorTest = testing::PreparedModeTest<PCCProcessor, MakePCCData>;
 
 TEST(PCCProcessorPrepare, FailsWithoutEachTableItNeeds) {
-    test::ExpectPrepareNeedsEach<PCCProcessor>(
+    testing::ExpectPrepareNeedsEach<PCCProcessor>(
         MakePCCData,
-        {test::MissingList("PCCHier"), test::MissingTrigger("PCC1"), test::MissingTrigger("PCC1", "CCAC"),
-         test::MissingTrigger("PCC2"), test::MissingTrigger("PCC2", "HRG6")},
+        {testing::MissingList("PCCHier"), testing::MissingTrigger("PCC1"), testing::MissingTrigger("PCC1", "CCAC"),
+         testing::MissingTrigger("PCC2"), testing::MissingTrigger("PCC2", "HRG6")},
         Day({"02"}));
 }
 
 TEST(PCCProcessorPrepare, FillsTheFieldListsOnceAcrossRepeatedPrepares) {
-    test::ExpectFieldListsAfterTwoPrepares<PCCProcessor>(
+    testing::ExpectFieldListsAfterTwoPrepares<PCCProcessor>(
         MakePCCData(), {"PROCODET", "CCDate", "DISDATE", "DISMETH", "PCC_CCUF", "CCAC", "Procedure", "Diagnosis"},
         {"HRG"});
 }
@@ -107,11 +108,11 @@ TEST_F(PCCProcessorTest, GroupsADayFromItsDominantActivityCode) {
     for (const Case& c : cases) {
         const Episode& day = Group({c.day}).episodes[0];
         EXPECT_EQ(*day.FindArray("CCAC"), c.codesAfter) << c.name;
-        EXPECT_EQ(ItemOrAbsent(day, "DomCC"), c.dominant) << c.name;
-        EXPECT_EQ(ItemOrAbsent(day, "GateTriggerPos"), c.position) << c.name;
-        EXPECT_EQ(ItemOrAbsent(day, "GateTriggerField"), c.position[0] == '<' ? "<absent>" : "Procedure") << c.name;
-        EXPECT_EQ(ItemOrAbsent(day, "HRG"), c.hrg) << c.name;
-        EXPECT_EQ(ItemOrAbsent(day, "HRG_ERROR"), c.hrgError) << c.name;
+        EXPECT_EQ(ItemOr(day, "DomCC"), c.dominant) << c.name;
+        EXPECT_EQ(ItemOr(day, "GateTriggerPos"), c.position) << c.name;
+        EXPECT_EQ(ItemOr(day, "GateTriggerField"), c.position[0] == '<' ? "<absent>" : "Procedure") << c.name;
+        EXPECT_EQ(ItemOr(day, "HRG"), c.hrg) << c.name;
+        EXPECT_EQ(ItemOr(day, "HRG_ERROR"), c.hrgError) << c.name;
         EXPECT_EQ(ErrorTexts(day), c.errors) << c.name;
         EXPECT_EQ(day.success, c.errors.empty()) << c.name;
         EXPECT_EQ(spell.success, c.errors.empty()) << c.name;
@@ -136,11 +137,11 @@ TEST_F(PCCProcessorTest, DateErrorsFailOnlyTheirDay) {
     };
     for (const Case& c : cases) {
         Spell& result = Group({Day({"02"}), c.day});
-        EXPECT_EQ(ItemOrAbsent(result.episodes[0], "HRG"), "XB07B");
+        EXPECT_EQ(ItemOr(result.episodes[0], "HRG"), "XB07B");
         EXPECT_TRUE(result.episodes[0].success);
         const Episode& day = result.episodes[1];
         EXPECT_EQ(ErrorTexts(day), c.errors);
-        EXPECT_EQ(ItemOrAbsent(day, "HRG"), c.errors.empty() ? "XB07B" : "UZ01Z");
+        EXPECT_EQ(ItemOr(day, "HRG"), c.errors.empty() ? "XB07B" : "UZ01Z");
         EXPECT_EQ(day.success, c.errors.empty());
         EXPECT_EQ(result.success, c.errors.empty());
     }
@@ -171,14 +172,14 @@ TEST_F(PCCProcessorTest, Code13CountsOnSevenDaysOfTheSpell) {
     Spell& result = Group(std::move(days));
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(*result.episodes[i].FindArray("CCAC"), (TextList{"13", "13"})) << i;
-        EXPECT_EQ(ItemOrAbsent(result.episodes[i], "HRG"), "XB01Z") << i;
+        EXPECT_EQ(ItemOr(result.episodes[i], "HRG"), "XB01Z") << i;
     }
     EXPECT_EQ(*result.episodes[7].FindArray("CCAC"), (TextList{"13"}));
-    EXPECT_EQ(ItemOrAbsent(result.episodes[7], "HRG"), "XB01Z");
+    EXPECT_EQ(ItemOr(result.episodes[7], "HRG"), "XB01Z");
     EXPECT_EQ(*result.episodes[8].FindArray("CCAC"), (TextList{"", "99"}));
-    EXPECT_EQ(ItemOrAbsent(result.episodes[8], "HRG"), "XB09Z");
+    EXPECT_EQ(ItemOr(result.episodes[8], "HRG"), "XB09Z");
     EXPECT_EQ(*result.episodes[9].FindArray("CCAC"), (TextList{"02", ""}));
-    EXPECT_EQ(ItemOrAbsent(result.episodes[9], "HRG"), "XB07B");
+    EXPECT_EQ(ItemOr(result.episodes[9], "HRG"), "XB07B");
     EXPECT_TRUE(result.success);
 }
 
@@ -196,8 +197,8 @@ TEST_F(PCCProcessorTest, LongRunsOf52And53AreRecodedAfter90Days) {
             const Episode& day = result.episodes[i];
             const bool recoded = i >= 90;
             ASSERT_EQ(*day.FindArray("CCAC"), (TextList{recoded ? c.recode : c.code, "01"})) << c.code << " day " << i;
-            ASSERT_EQ(ItemOrAbsent(day, "DomCC"), recoded ? c.recode : c.code) << c.code << " day " << i;
-            ASSERT_EQ(ItemOrAbsent(day, "HRG"), recoded ? c.recodedHRG : "XB06Z") << c.code << " day " << i;
+            ASSERT_EQ(ItemOr(day, "DomCC"), recoded ? c.recode : c.code) << c.code << " day " << i;
+            ASSERT_EQ(ItemOr(day, "HRG"), recoded ? c.recodedHRG : "XB06Z") << c.code << " day " << i;
         }
     }
 }
@@ -220,8 +221,8 @@ TEST_F(PCCProcessorTest, AnotherGroupedResultBreaksTheRun) {
         days.push_back(c.between);
         days.insert(days.end(), 31, Day({"52"}));
         Spell& result = Group(std::move(days));
-        EXPECT_EQ(ItemOrAbsent(result.episodes.back(), "HRG"), c.runKept ? "XB05Z" : "XB06Z") << c.name;
-        EXPECT_EQ(ItemOrAbsent(result.episodes[89], "HRG"), "XB06Z") << c.name;
+        EXPECT_EQ(ItemOr(result.episodes.back(), "HRG"), c.runKept ? "XB05Z" : "XB06Z") << c.name;
+        EXPECT_EQ(ItemOr(result.episodes[89], "HRG"), "XB06Z") << c.name;
     }
 }
 
@@ -239,7 +240,7 @@ TEST_F(PCCProcessorTest, DischargeMethod4OnAnotherDayBecomes9) {
     };
     for (const Case& c : cases) {
         const Episode& day = Group({Day({"02"}, {{"DISMETH", c.method}, {"DISDATE", c.dischargeDate}})}).episodes[0];
-        EXPECT_EQ(ItemOrAbsent(day, "DISMETH"), c.methodAfter) << c.method << " " << c.dischargeDate;
+        EXPECT_EQ(ItemOr(day, "DISMETH"), c.methodAfter) << c.method << " " << c.dischargeDate;
     }
 }
 
@@ -253,14 +254,14 @@ TEST(PCCProcessorUnprepared, AppliesTheCodeRulesButGroupsNothing) {
     for (const Episode& day : spell.episodes) {
         EXPECT_TRUE(day.success);
         EXPECT_TRUE(day.errors.empty());
-        EXPECT_EQ(ItemOrAbsent(day, "HRG"), "<absent>");
+        EXPECT_EQ(ItemOr(day, "HRG"), "<absent>");
     }
     EXPECT_EQ(*spell.episodes[7].FindArray("CCAC"), (TextList{"", "99"}));
-    EXPECT_EQ(ItemOrAbsent(spell.episodes[7], "DISMETH"), "9");
+    EXPECT_EQ(ItemOr(spell.episodes[7], "DISMETH"), "9");
     // The dates are read only for a discharge method of "4".
     EXPECT_EQ(*spell.episodes[8].FindArray("CCAC"), (TextList{"99"}));
-    EXPECT_EQ(ItemOrAbsent(spell.episodes[8], "DISMETH"), "");
-    EXPECT_EQ(ItemOrAbsent(spell.episodes[8], "DISDATE"), "<absent>");
+    EXPECT_EQ(ItemOr(spell.episodes[8], "DISMETH"), "");
+    EXPECT_EQ(ItemOr(spell.episodes[8], "DISDATE"), "<absent>");
 }
 
 TEST_F(PCCProcessorTest, SpellWithoutEpisodesSucceeds) { EXPECT_TRUE(Group({}).success); }

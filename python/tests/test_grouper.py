@@ -1,0 +1,116 @@
+"""Grouper against the quorvane host: the same responses, on one thread and many, whatever their length."""
+
+import json
+import os
+import subprocess
+
+import pytest
+
+import quorvane
+from conftest import HOST, SAMPLE, SAMPLE_PLAIN, SAMPLE_REQUESTS, host, host_responses
+
+
+@pytest.fixture(scope="module")
+def grouper():
+    with quorvane.Grouper() as opened:
+        yield opened
+
+
+def test_every_sample_response_is_the_hosts(grouper):
+    with open(SAMPLE_REQUESTS, "rb") as file:
+        requests = file.read().splitlines()
+    expected = host_responses(SAMPLE_REQUESTS).splitlines()
+    assert [grouper.group_json(r) for r in requests] == expected
+    assert [grouper.group_json(r.decode()) for r in requests] == [e.decode() for e in expected]
+    assert [grouper.group(json.loads(r)) for r in requests] == [json.loads(e) for e in expected]
+
+
+def test_group_many_on_eight_threads_equals_one_and_the_host(national):
+    data, requests_path = national
+    with open(requests_path, "rb") as file:
+        requests = file.read().splitlines()[:20000]
+    with quorvane.Grouper(data) as grouper:
+        one = list(grouper.group_many(requests))
+        eight = list(grouper.group_many(iter(requests), threads=8))
+        as_dicts = list(grouper.group_many((json.loads(r) for r in requests[:500]), threads=8))
+    assert eight == one
+    partial = os.path.join(os.path.dirname(requests_path), "first.jsonl")
+    with open(partial, "wb") as file:
+        file.write(b"\n".join(requests) + b"\n")
+    assert one == host_responses(partial, data).splitlines()
+    assert as_dicts == [json.loads(r) for r in one[:500]]
+
+
+def test_a_response_longer_than_the_first_buffer_comes_whole(grouper, tmp_path):
+    # The episode's Id is echoed, so the response outgrows the 64 KiB first buffer several times over.
+    request = {"Group": "EM", "Spell": {"Episodes": [{"Id": "x" * 300000, "Age": "30", "Invest": ["01"],
+                                                      "Treat": ["01"]}]}}
+    text = json.dumps(request)
+    (tmp_path / "long.jsonl").write_text(text + "\n")
+    expected = host("group", "-q", "--data", SAMPLE, "--buffer", "256", str(tmp_path / "long.jsonl")).stdout.rstrip(b"\n")
+    response = grouper.group_json(text)
+    assert len(response) > 300000
+    assert response.encode() == expected
+    assert grouper.group(request)["Episodes"][0]["Id"] == "x" * 300000
+
+
+def test_schema_is_the_hosts(grouper):
+    assert grouper.schema() == json.loads(host("schema", "--data", SAMPLE).stdout)
+
+
+def _packed(tmp_path, plain, key_file=None):
+    folder = tmp_path / "enciphered"
+    host("pack", str(plain), str(folder), *(["--key-file", str(key_file)] if key_file else []))
+    return str(folder)
+
+
+@pytest.mark.parametrize("first_line", ["Z_other9key", "DataFileKey=Z_other9key"])
+def test_a_key_file_opens_data_enciphered_with_another_key(tmp_path, first_line):
+    key_file = tmp_path / "key.ini"
+    key_file.write_text(first_line + "\r\nother lines\n")
+    folder = _packed(tmp_path, SAMPLE_PLAIN, key_file)
+    with open(SAMPLE_REQUESTS, "rb") as file:
+        requests = file.read().splitlines()
+    with quorvane.Grouper(folder, key_file=str(key_file)) as grouper:
+        assert list(grouper.group_many(requests)) == host_responses(SAMPLE_REQUESTS).splitlines()
+    with pytest.raises(quorvane.LoadError) as refused:
+        quorvane.Grouper(folder)
+    assert "Z_other9key" not in str(refused.value)
+
+
+def test_load_errors_carry_the_plugins_message(tmp_path):
+    plain = tmp_path / "plain"
+    plain.mkdir()
+    for name in os.listdir(SAMPLE_PLAIN):
+        if name.endswith(".csv"):
+            (plain / name).write_bytes(open(os.path.join(SAMPLE_PLAIN, name), "rb").read())
+    with open(plain / "RuleDefs.csv", "a") as rules:
+        rules.write("R_Broken,DataItemInList,Age,1,1,0,NoSuchList\n")
+    cases = [
+        (dict(data=_packed(tmp_path, plain)), "InputRules - Rule list missing from list database"),
+        (dict(data=str(tmp_path / "no-such-folder")), str(tmp_path / "no-such-folder")),
+        (dict(library=str(tmp_path / "libnothing.so")), "cannot load the plug-in"),
+        (dict(key_file=str(tmp_path / "no-key-file")), "cannot read the key file"),
+    ]
+    for arguments, message in cases:
+        with pytest.raises(quorvane.LoadError) as raised:
+            quorvane.Grouper(**arguments)
+        assert str(raised.value).startswith("quorvane: ")
+        assert message in str(raised.value), arguments
+
+
+def test_explain_adds_the_trace_or_says_the_plugin_lacks_it(grouper):
+    request = open(SAMPLE_REQUESTS, encoding="utf-8").readline()
+    exported = subprocess.run(["nm", "-D", "--defined-only", grouper.library], capture_output=True, text=True).stdout
+    if " CS_ExplainWith\n" in exported:
+        explained = grouper.explain(request)
+        trace = explained.pop("Trace")
+        assert explained == grouper.group(request) and isinstance(trace, list) and trace
+    else:
+        with pytest.raises(NotImplementedError, match="does not export CS_ExplainWith"):
+            grouper.explain(request)
+
+
+def test_threads_must_be_positive(grouper):
+    with pytest.raises(ValueError):
+        grouper.group_many([], threads=0)

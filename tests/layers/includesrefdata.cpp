@@ -1,0 +1,2 @@
+// Compiled by the layer tests alone (see CMakeLists.txt here).
+#include "refdata/lists.h"
