@@ -8,11 +8,34 @@ namespace quorvane {
 namespace {
 
 constexpr std::array<std::string_view, static_cast<size_t>(Stage::Ungroupable) + 1> kStageNames = {
-    "Validation",     "Duration",     "SpellReport", "CC",        "Combination",    "CodeDelete",
-    "Unbundled",      "SPC",          "Trauma",      "Burns",     "ProcedureCheck", "GlobalException",
-    "DiagnosisCheck", "HRG",          "PBC",         "SpellGrouping", "SSC",        "BP",
-    "DayCount",       "ActivityCodes", "Refinement", "LongStay",  "WeightBand",     "Attendance",
-    "AlternativeHRG", "Pairing",      "PatientGroup", "Ungroupable",
+    "Validation",
+    "Duration",
+    "SpellReport",
+    "CC",
+    "Combination",
+    "CodeDelete",
+    "Unbundled",
+    "SPC",
+    "Trauma",
+    "Burns",
+    "ProcedureCheck",
+    "GlobalException",
+    "DiagnosisCheck",
+    "HRG",
+    "PBC",
+    "SpellGrouping",
+    "SSC",
+    "BP",
+    "DayCount",
+    "ActivityCodes",
+    "Refinement",
+    "LongStay",
+    "WeightBand",
+    "Attendance",
+    "AlternativeHRG",
+    "Pairing",
+    "PatientGroup",
+    "Ungroupable",
 };
 
 }  // namespace
@@ -30,8 +53,8 @@ void Trace::Set(const ItemRecord& record, Stage stage, std::string_view item, st
     steps_.push_back(TraceStep{&record, stage, true, position, item, std::string(output), TraceCause{}});
 }
 
-void Trace::Set(const ItemRecord& record, Stage stage, std::string_view item, std::string_view output,
-                TraceCause cause, int32_t position) {
+void Trace::Set(const ItemRecord& record, Stage stage, std::string_view item, std::string_view output, TraceCause cause,
+                int32_t position) {
     steps_.push_back(TraceStep{&record, stage, true, position, item, std::string(output), std::move(cause)});
 }
 

@@ -58,16 +58,16 @@ struct TriggerOrigin {
 // What decided a step: a row of the trigger table, a rule, or a rule that did not hold. The views
 // point into the reference data, which outlive the call.
 struct TraceCause {
-    std::string value;                // the trigger looked up
-    bool looked = false;              // `value` was looked up
-    uint32_t row = 0;                 // line of the plain trigger file, the header being 1; 0 for none
-    uint32_t origin = 0;              // the row's table and field, an index into the TriggerOrigins
-    std::string_view gateRule;        // the row's gate rule, when it held
-    std::string_view rule;            // the rule that decided, or the first that did not hold
-    std::string_view error;           // the row's error code
-    uint32_t failedCondition = 0;     // 1-based, in `rule`; 0 when it held
-    std::string_view conditionItem;   // of the failed condition
-    std::string_view conditionList;   // of the failed condition; empty when it has none
+    std::string value;               // the trigger looked up
+    bool looked = false;             // `value` was looked up
+    uint32_t row = 0;                // line of the plain trigger file, the header being 1; 0 for none
+    uint32_t origin = 0;             // the row's table and field, an index into the TriggerOrigins
+    std::string_view gateRule;       // the row's gate rule, when it held
+    std::string_view rule;           // the rule that decided, or the first that did not hold
+    std::string_view error;          // the row's error code
+    uint32_t failedCondition = 0;    // 1-based, in `rule`; 0 when it held
+    std::string_view conditionItem;  // of the failed condition
+    std::string_view conditionList;  // of the failed condition; empty when it has none
 };
 
 struct TraceStep {

@@ -16,7 +16,7 @@
 namespace {
 quorvane::Processor* processor = nullptr;
 const quorvane::testing::ExplanationCheck* check = nullptr;
-}
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     processor = new quorvane::Processor();

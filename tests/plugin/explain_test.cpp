@@ -115,8 +115,8 @@ TEST(Explain, GeneratedRequestsOfEveryModeKeepThePromises) {
     std::istringstream in(lines.str());
     for (std::string line; std::getline(in, line);) requests.push_back(line);
 
-    const Tally tally = ExpectPromisesKept(
-        processor, requests, {tables.at("TriggerAndRulesToHrg.csv"), tables.at("RuleDefs.csv")});
+    const Tally tally =
+        ExpectPromisesKept(processor, requests, {tables.at("TriggerAndRulesToHrg.csv"), tables.at("RuleDefs.csv")});
     EXPECT_EQ(tally.modes, (std::set<std::string>{"ACC", "APC", "EM", "NAC", "NCC", "NRD", "PCC"}));
     EXPECT_GT(tally.grouped, 2000);
     EXPECT_GT(tally.failedConditions, 0u);

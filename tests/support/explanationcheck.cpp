@@ -50,9 +50,9 @@ using Condition = ExplanationCheck::Condition;
 
 bool IsKind(std::string kind) {
     for (char& c : kind) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    for (const char* known : {"dataiteminlist", "nesteddataiteminlist", "dgvpinlist", "nesteddgvpinlist", "true",
-                              "sumlistvalues", "sumdistinctvalues", "reldataiteminlist", "alldataiteminlist",
-                              "nextdataiteminlist"})
+    for (const char* known :
+         {"dataiteminlist", "nesteddataiteminlist", "dgvpinlist", "nesteddgvpinlist", "true", "sumlistvalues",
+          "sumdistinctvalues", "reldataiteminlist", "alldataiteminlist", "nextdataiteminlist"})
         if (kind == known) return true;
     return false;
 }
@@ -95,7 +95,8 @@ struct Checker {
     void CheckRow(size_t n, const rapidjson::Value& step) {
         const uint32_t line = step["Row"].GetUint();
         const auto found = triggers.find(line);
-        if (found == triggers.end() || found->second.size() < 8) return Fault(n, "names no row: " + std::to_string(line));
+        if (found == triggers.end() || found->second.size() < 8)
+            return Fault(n, "names no row: " + std::to_string(line));
         const Fields& row = found->second;
         if (Text(step, "Table") != row[0] || Text(step, "Field") != row[1] || Text(step, "Value") != row[2])
             Fault(n, "table, field or value differ from row " + std::to_string(line));

@@ -88,18 +88,18 @@ int ExplainLines(const ExplainOptions& options, const Grouper& grouper, unsigned
     std::vector<std::string> inputNames;
     for (uint32_t i = 0; i < reader.Paths().size(); ++i) inputNames.push_back(reader.NameOf(i));
     std::vector<Worker> workers(threads);
-    OrderedPipeline<Batch> pipeline(
-        [&](Batch& batch) { return reader.Next(batch, kBatchBytes); },
-        [&](unsigned index, Batch& batch) {
-            Worker& worker = workers[index];
-            for (size_t i = 0; i < batch.Lines(); ++i)
-                worker.Explain(grouper, options, batch.Line(i), batch.Length(i), batch.Place(i), inputNames, batch.output);
-        },
-        [&](Batch& batch) {
-            output.Write(batch.output);
-            if (output.InPlace()) output.Flush();
-        },
-        [&](uint64_t records) { return InterruptedAccount(output, records, "records"); });
+    OrderedPipeline<Batch> pipeline([&](Batch& batch) { return reader.Next(batch, kBatchBytes); },
+                                    [&](unsigned index, Batch& batch) {
+                                        Worker& worker = workers[index];
+                                        for (size_t i = 0; i < batch.Lines(); ++i)
+                                            worker.Explain(grouper, options, batch.Line(i), batch.Length(i),
+                                                           batch.Place(i), inputNames, batch.output);
+                                    },
+                                    [&](Batch& batch) {
+                                        output.Write(batch.output);
+                                        if (output.InPlace()) output.Flush();
+                                    },
+                                    [&](uint64_t records) { return InterruptedAccount(output, records, "records"); });
     pipeline.Run(threads, progress);
     progress.Finish();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -164,8 +164,9 @@ int ExplainRows(const ExplainOptions& options, const Grouper& grouper, unsigned 
                      static_cast<unsigned long long>(counts.episodes), static_cast<unsigned long long>(counts.spells),
                      static_cast<unsigned long long>(counts.rejected));
         if (counts.rejected > 0)
-            std::fprintf(stderr, "  rejected rows on lines %s (group --format csv --out-dir writes them with their "
-                                 "reasons to rejected.csv)\n",
+            std::fprintf(stderr,
+                         "  rejected rows on lines %s (group --format csv --out-dir writes them with their "
+                         "reasons to rejected.csv)\n",
                          counts.RejectedLines().c_str());
     }
     return stats.Oversized() > 0 ? exit_status::kResponseTooLong : exit_status::kSuccess;

@@ -31,9 +31,7 @@ std::string RecordOf(const Value& step) {
     return Text(step, "Record") == "Episode" ? "Episode " + Number(step, "Index", 1) : "Spell";
 }
 
-void AppendQuoted(std::string& out, std::string_view text) {
-    out.append("\"").append(text).append("\"");
-}
+void AppendQuoted(std::string& out, std::string_view text) { out.append("\"").append(text).append("\""); }
 
 // "Core1/ICD value K590, row 1234 (gate rule G17, rule R88)", as far as the step names them.
 void AppendRow(std::string& out, const Value& step) {
@@ -44,7 +42,8 @@ void AppendRow(std::string& out, const Value& step) {
 void AppendRules(std::string& out, const Value& step, bool failed) {
     std::string rules;
     if (Has(step, "GateRule")) rules.append(failed ? "past gate rule " : "gate rule ").append(Text(step, "GateRule"));
-    if (Has(step, "Rule") && !failed) rules.append(rules.empty() ? "" : ", ").append("rule ").append(Text(step, "Rule"));
+    if (Has(step, "Rule") && !failed)
+        rules.append(rules.empty() ? "" : ", ").append("rule ").append(Text(step, "Rule"));
     if (Has(step, "Error")) rules.append(rules.empty() ? "" : ", ").append("error ").append(Text(step, "Error"));
     if (!rules.empty()) out.append(" (").append(rules).append(")");
 }
@@ -52,7 +51,10 @@ void AppendRules(std::string& out, const Value& step, bool failed) {
 // ": rule R_Burn failed at condition 1 (Diagnosis in list BurnNoSite)"
 void AppendFailure(std::string& out, const Value& step) {
     if (!Has(step, "FailedCondition")) return;
-    out.append(": rule ").append(Text(step, "Rule")).append(" failed at condition ").append(Number(step, "FailedCondition"));
+    out.append(": rule ")
+        .append(Text(step, "Rule"))
+        .append(" failed at condition ")
+        .append(Number(step, "FailedCondition"));
     out.append(" (").append(Text(step, "ConditionItem"));
     if (Has(step, "ConditionList")) out.append(" in list ").append(Text(step, "ConditionList"));
     out.append(")");
@@ -115,8 +117,11 @@ std::string Results(const Value& response) {
     const rapidjson::SizeType count = episodes->value.Size();
     if (count <= kEpisodesNamed) {
         for (rapidjson::SizeType i = 0; i < count; ++i)
-            results.append(i == 0 ? "" : ", ").append("Episode ").append(std::to_string(i + 1)).append(" ").append(
-                hrgOf(episodes->value[i]));
+            results.append(i == 0 ? "" : ", ")
+                .append("Episode ")
+                .append(std::to_string(i + 1))
+                .append(" ")
+                .append(hrgOf(episodes->value[i]));
         return results;
     }
     std::vector<std::pair<std::string, size_t>> tally;  // in order of first appearance
@@ -146,7 +151,8 @@ void AppendErrors(std::string& out, const Value& holder, const std::string& reco
             detail.append("value ");
             AppendQuoted(detail, Text(error, "Value"));
         }
-        if (!Text(error, "Index").empty()) detail.append(detail.empty() ? "" : ", ").append("index ").append(Text(error, "Index"));
+        if (!Text(error, "Index").empty())
+            detail.append(detail.empty() ? "" : ", ").append("index ").append(Text(error, "Index"));
         if (!detail.empty()) out.append(" (").append(detail).append(")");
         out.append("\n");
     }

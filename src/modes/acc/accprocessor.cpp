@@ -46,8 +46,8 @@ bool ACCProcessor::PrepareState(const ReferenceData& data) {
 
 void ACCProcessor::AssignHRG(Episode& episode) const {
     const std::string& unitFunction = episode.Item(item::ACC_CCUF);
-    const OutcomeRef found = MatchTrigger(prepared_.approachSite, episode, *prepared_.hrgTable, unitFunction, true,
-                                          Stage::HRG, item::HRG);
+    const OutcomeRef found =
+        MatchTrigger(prepared_.approachSite, episode, *prepared_.hrgTable, unitFunction, true, Stage::HRG, item::HRG);
     if (!found) return;
     episode.SetItem(item::HRG, found.outcome->output);
     ExplainMatch(episode, Stage::HRG, item::HRG, found.outcome->output, found, unitFunction);

@@ -23,7 +23,7 @@ private:
     MarkSet Combine(TextList& procedures, std::size_t position, const RuleOutcome& outcome) const;
     // The same for an explained call, which also says which rule held, or which failed first.
     [[gnu::cold]] void CombineExplained(ItemRecord& record, TextList& procedures, std::size_t position,
-                          const std::vector<RuleOutcome>& outcomes) const;
+                                        const std::vector<RuleOutcome>& outcomes) const;
 
     const ApproachSiteLists* approachSite_ = nullptr;
     const CodeDeleteLogic* deleteLogic_ = nullptr;

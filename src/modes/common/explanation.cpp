@@ -4,8 +4,8 @@
 
 namespace quorvane {
 
-void ExplainRow(ItemRecord& record, Stage stage, const ItemName& item, std::string_view output,
-                const OutcomeRef& match, std::string_view value, int32_t position) {
+void ExplainRow(ItemRecord& record, Stage stage, const ItemName& item, std::string_view output, const OutcomeRef& match,
+                std::string_view value, int32_t position) {
     record.trace->Set(record, stage, item.text, output, RowCause(match, value), position);
 }
 

@@ -56,8 +56,9 @@ inline void ExplainCopy(ItemRecord& record, Stage stage, const ItemName& item, s
 
 // The outcome selection for an explained call: as FindOutcome, and when no row holds, a step saying
 // which rule failed first, for the item the stage would have set.
-[[gnu::cold]] OutcomeRef FindOutcomeExplained(const ApproachSiteLists& approachSite, ItemRecord& record, const GateGroups& groups,
-                                std::string_view value, bool useDgvp, Stage stage, const ItemName& item);
+[[gnu::cold]] OutcomeRef FindOutcomeExplained(const ApproachSiteLists& approachSite, ItemRecord& record,
+                                              const GateGroups& groups, std::string_view value, bool useDgvp,
+                                              Stage stage, const ItemName& item);
 
 // The outcome that `groups` (those of the trigger `value`; null when it has none) give for `item`.
 inline OutcomeRef MatchGroups(const ApproachSiteLists& approachSite, ItemRecord& record, const GateGroups* groups,

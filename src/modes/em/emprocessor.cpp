@@ -130,9 +130,8 @@ void EMProcessor::ChooseFromPairings(Episode& episode) const {
 void EMProcessor::ApplyPatientGroup(Episode& episode) const {
     if (!episode.errors.empty() || episode.Item(item::HRG).empty() || prepared_.patientGroups == nullptr) return;
     const std::string& patientGroup = episode.Item(item::AEPatGroup);
-    const OutcomeRef found =
-        MatchTrigger(prepared_.approachSite, episode, *prepared_.patientGroups, patientGroup, false,
-                     Stage::PatientGroup, item::HRG);
+    const OutcomeRef found = MatchTrigger(prepared_.approachSite, episode, *prepared_.patientGroups, patientGroup,
+                                          false, Stage::PatientGroup, item::HRG);
     if (found && found.outcome->output != kErrorHrg) {
         episode.SetItem(item::HRG, found.outcome->output);
         ExplainMatch(episode, Stage::PatientGroup, item::HRG, found.outcome->output, found, patientGroup);

@@ -83,7 +83,8 @@ bool NACCoreHrgStage::FromX62Codes(ItemRecord& record) const {
 
 bool NACCoreHrgStage::FromDefault(ItemRecord& record) const {
     if (defaults_ == nullptr) return false;
-    const OutcomeRef match = MatchTrigger(*approachSite_, record, *defaults_, kDefaultKey, false, Stage::HRG, item::HRG);
+    const OutcomeRef match =
+        MatchTrigger(*approachSite_, record, *defaults_, kDefaultKey, false, Stage::HRG, item::HRG);
     if (!match) return false;
     SetRowHrg(record, match, kDefaultKey, "G");
     return true;

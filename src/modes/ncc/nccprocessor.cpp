@@ -30,7 +30,8 @@ void AddDerivedCodes(Episode& episode) {
         (episode.Item(item::DISMETH) == "4"sv && episode.Item(item::DISDATE) == episode.Item(item::CCDate)) ||
         (episode.Item(item::NCC_CCUF) == "13"sv && Contains(codes, "03"));
     codes.reserve(codes.size() + 3);
-    for (const auto& [earned, code] : {std::pair{noCodes, "99"}, std::pair{preterm, "09"}, std::pair{discharged, "01"}}) {
+    for (const auto& [earned, code] :
+         {std::pair{noCodes, "99"}, std::pair{preterm, "09"}, std::pair{discharged, "01"}}) {
         if (!earned) continue;
         codes.emplace_back(code);
         ExplainAppended(episode, Stage::ActivityCodes, item::CCAC, codes);

@@ -69,8 +69,8 @@ bool RenalProcessor::PrepareAndValidate(Episode& episode) const {
 // Consulted even for an invalid record, so that UZ14 is reported next to the validation errors.
 void RenalProcessor::ApplyHrgTable(Episode& episode) const {
     const std::string& modality = episode.Item(item::RenalMod);
-    const OutcomeRef found = MatchTrigger(prepared_.approachSite, episode, *prepared_.hrgTable, modality, false,
-                                          Stage::HRG, item::HRG);
+    const OutcomeRef found =
+        MatchTrigger(prepared_.approachSite, episode, *prepared_.hrgTable, modality, false, Stage::HRG, item::HRG);
     if (!found) return;
     const RuleOutcome& outcome = *found.outcome;
     if (IsErrorHrg(outcome.output)) {
