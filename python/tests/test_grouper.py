@@ -2,7 +2,6 @@
 
 import json
 import os
-import subprocess
 
 import pytest
 
@@ -99,16 +98,37 @@ def test_load_errors_carry_the_plugins_message(tmp_path):
         assert message in str(raised.value), arguments
 
 
-def test_explain_adds_the_trace_or_says_the_plugin_lacks_it(grouper):
-    request = open(SAMPLE_REQUESTS, encoding="utf-8").readline()
-    exported = subprocess.run(["nm", "-D", "--defined-only", grouper.library], capture_output=True, text=True).stdout
-    if " CS_ExplainWith\n" in exported:
+def _last_hrg_steps(trace):
+    """The output of the last step that set "HRG", by record: None for the spell, else the episode's index."""
+    last = {}
+    for step in trace:
+        if step.get("Item") == "HRG":
+            last[step.get("Index") if step["Record"] == "Episode" else None] = step["Output"]
+    return last
+
+
+def test_explain_is_the_response_with_a_trace_whose_last_hrg_steps_are_the_records_hrgs(grouper):
+    with open(SAMPLE_REQUESTS, encoding="utf-8") as file:
+        requests = file.read().splitlines()
+    checked = 0
+    for request in requests:
         explained = grouper.explain(request)
         trace = explained.pop("Trace")
-        assert explained == grouper.group(request) and isinstance(trace, list) and trace
-    else:
-        with pytest.raises(NotImplementedError, match="does not export CS_ExplainWith"):
-            grouper.explain(request)
+        assert explained == grouper.group(request), request
+        last = _last_hrg_steps(trace)
+        episodes = explained.get("Episodes", [])
+        # A spell of one episode reports its spell-level items, the HRG among them, from that episode.
+        if len(episodes) == 1 and "HRG" in explained and None not in last and 0 in last:
+            last[None] = last[0]
+        records = dict(enumerate(episodes))
+        if "HRG" in explained or None in last:
+            records[None] = explained
+        for index, record in records.items():
+            if "HRG" in record or index in last:
+                assert last.get(index) == record.get("HRG"), (request, index)
+                checked += 1
+    # Every sample request names at least one record with an HRG.
+    assert checked >= len(requests)
 
 
 def test_threads_must_be_positive(grouper):
