@@ -78,11 +78,7 @@ int ToRequests(const ConvertOptions& options, const PluginSchema& schema, unsign
                      static_cast<unsigned long long>(counts.episodes + counts.rejected),
                      static_cast<unsigned long long>(counts.episodes), static_cast<unsigned long long>(counts.spells),
                      static_cast<unsigned long long>(counts.rejected));
-    if (counts.rejected > 0)
-        std::fprintf(stderr,
-                     "  rejected rows on lines %s (group --format csv --out-dir writes them with their reasons "
-                     "to rejected.csv)\n",
-                     counts.RejectedLines().c_str());
+    counts.PrintRejectedRows(stderr);
     return exit_status::kSuccess;
 }
 

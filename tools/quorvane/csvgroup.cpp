@@ -201,10 +201,7 @@ int RunCsvGroup(const GroupOptions& options, const std::string& folder, unsigned
         for (const CsvSource& source : input.Sources()) inputNames.push_back(source.name);
         stats.Print(stderr, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), inputNames,
                     options.maxResponse);
-        std::fprintf(stderr, "  %llu rows: %llu episodes in %llu spells, %llu rejected\n",
-                     static_cast<unsigned long long>(counts.episodes + counts.rejected),
-                     static_cast<unsigned long long>(counts.episodes), static_cast<unsigned long long>(counts.spells),
-                     static_cast<unsigned long long>(counts.rejected));
+        counts.PrintRows(stderr);
         if (!counts.rejectedLines.empty())
             std::fprintf(stderr, "  rejected rows on lines %s%s\n", counts.RejectedLines().c_str(),
                          files[kRejected] ? " (all in rejected.csv)" : " (--out-dir writes them all to rejected.csv)");

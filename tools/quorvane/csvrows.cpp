@@ -21,6 +21,20 @@ std::string CsvCounts::RejectedLines() const {
     return text + (rejected > rejectedLines.size() ? " ..." : "");
 }
 
+void CsvCounts::PrintRows(std::FILE* out) const {
+    std::fprintf(out, "  %llu rows: %llu episodes in %llu spells, %llu rejected\n",
+                 static_cast<unsigned long long>(episodes + rejected), static_cast<unsigned long long>(episodes),
+                 static_cast<unsigned long long>(spells), static_cast<unsigned long long>(rejected));
+}
+
+void CsvCounts::PrintRejectedRows(std::FILE* out) const {
+    if (rejected == 0) return;
+    std::fprintf(out,
+                 "  rejected rows on lines %s (group --format csv --out-dir writes them with their reasons to "
+                 "rejected.csv)\n",
+                 RejectedLines().c_str());
+}
+
 bool CsvBatch::ReadFrom(CsvInput& from) {
     // The runs of a file are cut at a quarter of a megabyte: enough to keep the workers' hand-overs rare.
     constexpr size_t kBatchBytes = 256 * 1024;

@@ -3,6 +3,7 @@
 // for those that make none.
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,10 @@ struct CsvCounts {
     void Add(const CsvCounts& later);
     // "3, 7 ...": the first rejected rows' lines, and " ..." when there were more.
     std::string RejectedLines() const;
+    // "  9 rows: 7 episodes in 4 spells, 2 rejected", a line of a run's summary.
+    void PrintRows(std::FILE* out) const;
+    // Where the rejected rows are, for a command that does not write rejected.csv; nothing without any.
+    void PrintRejectedRows(std::FILE* out) const;
 };
 
 // A run of CSV text on its way through the pipeline; the commands add their outputs.

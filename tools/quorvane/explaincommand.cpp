@@ -159,15 +159,8 @@ int ExplainRows(const ExplainOptions& options, const Grouper& grouper, unsigned 
         SummarizeRun(StatsOf(workers), options.quiet ? nullptr : stderr, seconds, inputNames, options.maxResponse);
     output.Commit();
     if (!options.quiet) {
-        std::fprintf(stderr, "  %llu rows: %llu episodes in %llu spells, %llu rejected\n",
-                     static_cast<unsigned long long>(counts.episodes + counts.rejected),
-                     static_cast<unsigned long long>(counts.episodes), static_cast<unsigned long long>(counts.spells),
-                     static_cast<unsigned long long>(counts.rejected));
-        if (counts.rejected > 0)
-            std::fprintf(stderr,
-                         "  rejected rows on lines %s (group --format csv --out-dir writes them with their "
-                         "reasons to rejected.csv)\n",
-                         counts.RejectedLines().c_str());
+        counts.PrintRows(stderr);
+        counts.PrintRejectedRows(stderr);
     }
     return stats.Oversized() > 0 ? exit_status::kResponseTooLong : exit_status::kSuccess;
 }
