@@ -25,6 +25,12 @@ Response Call(const ModeRegistry& registry, const char* request, size_t capacity
     return {result, buffer.c_str()};
 }
 
+std::string Explained(const ModeRegistry& registry, const std::string& request) {
+    std::string buffer(1 << 16, 'x');
+    ExplainRequest(registry, {}, request.c_str(), buffer.data(), buffer.size());
+    return buffer.c_str();
+}
+
 const std::string kUnknownMethodError =
     R"({"Field":"PLUGIN","Message":"Unknown grouping method, please use APC/ACC/PCC/NAC/EM/NCC/RENAL",)"
     R"("Value":"","Index":"","Section":"episode"})";
@@ -238,8 +244,8 @@ TEST_F(ProcessRequestTest, RequestsShortAndLongAreReadAlikeAndLeftUnchanged) {
 }
 
 // A request nested deeper than the recursive parser reads is read again from the start by the
-// iterative one: both read it alike, with nothing read twice, and brackets inside texts count for
-// nothing. The fifth level, an item array, is the deepest read; the limit is at the 32nd.
+// iterative one, for an explanation too: both read it alike, with nothing read twice, and brackets
+// inside texts count for nothing. The fifth level, an item array, is the deepest read; the limit is at the 32nd.
 TEST_F(ProcessRequestTest, RequestsNestedShallowAndDeepAreReadAlike) {
     apc.group = [](Spell& spell) {
         spell.success = spell.episodes.size() == 2 && spell.FindArray("Diagnosis") != nullptr;
@@ -254,8 +260,13 @@ TEST_F(ProcessRequestTest, RequestsNestedShallowAndDeepAreReadAlike) {
     for (size_t depth : {size_t{1}, size_t{27}, size_t{28}, size_t{29}, size_t{1000}}) {
         const std::string pad = std::string(depth, '[') + std::string(depth, ']');
         EXPECT_EQ(Call(registry, ("{" + body + pad + end).c_str()).text, expected) << depth;
+        // An explanation is read again the same way; this mode records no steps.
+        EXPECT_EQ(Explained(registry, "{" + body + pad + end),
+                  expected.substr(0, expected.size() - 1) + ",\"Trace\":[]}")
+            << depth;
         // Invalid past the depth the recursive parser gave up at: still no request.
         EXPECT_EQ(Call(registry, ("{" + body + std::string(depth, '[') + end).c_str()).text, "{}") << depth;
+        EXPECT_EQ(Explained(registry, "{" + body + std::string(depth, '[') + end), "{}") << depth;
     }
 }
 
