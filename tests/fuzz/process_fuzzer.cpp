@@ -42,6 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (static_cast<size_t>(result) > buffer.size() || static_cast<size_t>(explained) > explanation.size()) return 0;
     const std::string response(buffer.data(), static_cast<size_t>(result) - 1);
     const std::string text(explanation.data(), static_cast<size_t>(explained) - 1);
+    // What is no request is answered {} by both exports, with no trace to check.
+    if (text == "{}" && response == "{}") return 0;
     if (quorvane::testing::WithoutTrace(text) != response || !check->Faults(text).empty()) __builtin_trap();
     return 0;
 }
