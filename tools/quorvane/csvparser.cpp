@@ -2,6 +2,8 @@
 
 #include <csv.h>
 
+#include <algorithm>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -40,15 +42,17 @@ void CsvParser::Reset() {
     csv_init(parser_, CSV_STRICT | CSV_STRICT_FINI);
     csv_set_delim(parser_, static_cast<unsigned char>(delimiter_));
     csv_set_space_func(parser_, NoSpace);
-    bytes_.clear();
+    used_ = 0;
     fieldEnds_.clear();
     recordEnds_.clear();
 }
 
 void CsvParser::OnField(void* data, size_t length, void* self) {
     auto& me = *static_cast<CsvParser*>(self);
-    me.bytes_.append(static_cast<const char*>(data), length);
-    me.fieldEnds_.push_back(me.bytes_.size());
+    if (me.bytes_.size() - me.used_ < length) me.bytes_.resize(std::max(2 * me.bytes_.size(), me.used_ + length));
+    if (length > 0) std::memcpy(me.bytes_.data() + me.used_, data, length);
+    me.used_ += length;
+    me.fieldEnds_.push_back(me.used_);
 }
 
 void CsvParser::OnRecordEnd(int, void* self) {
@@ -98,10 +102,14 @@ void CsvParser::Parse(std::string_view text, uint64_t firstLine, size_t fields, 
             field = end;
             recordLine = line;  // a later record ended on the same line starts on it
         }
-        if (field > 0) {
+        if (field == fieldEnds_.size()) {
+            used_ = 0;
+            fieldEnds_.clear();
+        } else if (field > 0) {
             // Keep only the fields of the record still open.
             const size_t keptFrom = fieldEnds_[field - 1];
-            bytes_.erase(0, keptFrom);
+            std::memmove(bytes_.data(), bytes_.data() + keptFrom, used_ - keptFrom);
+            used_ -= keptFrom;
             fieldEnds_.erase(fieldEnds_.begin(), fieldEnds_.begin() + static_cast<std::ptrdiff_t>(field));
             for (size_t& end : fieldEnds_) end -= keptFrom;
         }

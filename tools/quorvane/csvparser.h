@@ -47,8 +47,10 @@ private:
 
     csv_parser* parser_;
     char delimiter_;
-    // The fields of the records ended by the last call into the library, end to end.
-    std::string bytes_;
+    // The fields of the records ended by the last call into the library, end to end: the first
+    // `used_` bytes, grown by hand, as the library hands over one field at a time.
+    std::vector<char> bytes_;
+    size_t used_ = 0;
     std::vector<size_t> fieldEnds_;
     std::vector<size_t> recordEnds_;  // in fields
     CsvRecord record_;

@@ -1,5 +1,9 @@
 #include "quorvane/csvspells.h"
 
+#include <cstring>
+
+#include "quorvane/textroom.h"
+
 namespace quorvane::host {
 
 void CsvRows::Clear() {
@@ -67,64 +71,76 @@ Spells FormSpells(const CsvRows& rows, const CsvLayout& layout, const CsvOptions
     return result;
 }
 
-void AppendJsonText(std::string& out, std::string_view text) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    size_t run = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c != '"' && c != '\\') continue;
-        out.append(text.data() + run, i - run);
-        run = i + 1;
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                out += "\\u00";
-                out += kHex[c >> 4];
-                out += kHex[c & 15];
-        }
-    }
-    out.append(text.data() + run, text.size() - run);
-}
-
 namespace {
 
-void AppendQuoted(std::string& out, std::string_view text) {
-    out += '"';
-    AppendJsonText(out, text);
-    out += '"';
-}
+// The most bytes the body of a JSON string of `bytes` bytes takes: every byte a \u escape.
+constexpr size_t JsonTextRoom(size_t bytes) { return 6 * bytes; }
 
-void AppendNames(std::string& out, const char* key, const std::vector<std::string>& names) {
-    out += key;
-    out += ":[";
-    for (size_t i = 0; i < names.size(); ++i) {
-        if (i > 0) out += ',';
-        AppendQuoted(out, names[i]);
+// Writes `text` as the body of a JSON string at `to`, which has JsonTextRoom(text.size()) bytes;
+// returns the end.
+char* WriteJsonText(char* to, std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != '"' && byte != '\\') {
+            *to++ = c;
+            continue;
+        }
+        *to++ = '\\';
+        switch (byte) {
+            case '"':
+            case '\\':
+                *to++ = c;
+                break;
+            case '\n':
+                *to++ = 'n';
+                break;
+            case '\r':
+                *to++ = 'r';
+                break;
+            case '\t':
+                *to++ = 't';
+                break;
+            default:
+                *to++ = 'u';
+                *to++ = '0';
+                *to++ = '0';
+                *to++ = kHex[byte >> 4];
+                *to++ = kHex[byte & 15];
+        }
     }
-    out += "],";
+    return to;
 }
 
-void AppendArray(std::string& out, const CsvRows& rows, size_t row, const ItemSource& source, char separator) {
-    out += '[';
+char* Put(char* to, std::string_view piece) {
+    std::memcpy(to, piece.data(), piece.size());
+    return to + piece.size();
+}
+
+char* Quoted(char* to, std::string_view text) {
+    *to++ = '"';
+    to = WriteJsonText(to, text);
+    *to++ = '"';
+    return to;
+}
+
+char* Names(char* to, std::string_view key, const std::vector<std::string>& names) {
+    to = Put(to, key);
+    *to++ = '[';
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) *to++ = ',';
+        to = Quoted(to, names[i]);
+    }
+    return Put(to, "],");
+}
+
+char* Array(char* to, const CsvRows& rows, size_t row, const ItemSource& source, char separator) {
+    *to++ = '[';
     bool first = true;
     auto element = [&](std::string_view value) {
-        if (!first) out += ',';
+        if (!first) *to++ = ',';
         first = false;
-        AppendQuoted(out, value);
+        to = Quoted(to, value);
     };
     if (source.kind == ItemSource::Kind::Numbered) {
         for (const size_t column : source.columns) {
@@ -140,45 +156,65 @@ void AppendArray(std::string& out, const CsvRows& rows, size_t row, const ItemSo
             from = end + 1;
         }
     }
-    out += ']';
+    *to++ = ']';
+    return to;
+}
+
+// The most bytes the request takes: its fixed parts; for every row its braces and comma, and for
+// every item its key, comma, quotes or brackets and, for each of its columns, an element's quotes
+// and comma; every cell byte a \u escape, or in a separated cell a value of its own (quotes, comma).
+size_t RequestRoom(const CsvRows& rows, const CsvLayout& layout, const SpellRows& spell, const CsvOptions& options) {
+    size_t perRow = 3;
+    for (const ItemSource& source : spell.mode->items) perRow += source.key.size() + 6 + 3 * source.columns.size();
+    size_t room = 64 + JsonTextRoom(spell.mode->mode->name.size()) + spell.count * perRow +
+                  9 * rows.Bytes(spell.first, spell.count);
+    if (!options.extraItems.empty()) room += 48;
+    for (const std::string& name : options.extraItems) room += 2 * (3 + JsonTextRoom(name.size()));
+    if (const auto spellId = layout.SpellIdColumn()) room += 8 + JsonTextRoom(rows.Cell(spell.first, *spellId).size());
+    return room;
 }
 
 }  // namespace
 
+void AppendJsonText(std::string& out, std::string_view text) {
+    CutAt(out, WriteJsonText(MakeRoom(out, JsonTextRoom(text.size())), text));
+}
+
 void BuildRequest(const CsvRows& rows, const CsvLayout& layout, const SpellRows& spell, const CsvOptions& options,
                   std::string& out) {
     out.clear();
-    out.reserve(rows.Bytes(spell.first, spell.count) * 2 + spell.count * spell.mode->items.size() * 24 + 256);
-    out += "{\"Group\":";
-    AppendQuoted(out, spell.mode->mode->name);
-    out += ',';
+    char* to = MakeRoom(out, RequestRoom(rows, layout, spell, options));
+    to = Put(to, "{\"Group\":");
+    to = Quoted(to, spell.mode->mode->name);
+    *to++ = ',';
     if (!options.extraItems.empty()) {
-        AppendNames(out, "\"ExtraSpellItems\"", options.extraItems);
-        AppendNames(out, "\"ExtraEpisodeItems\"", options.extraItems);
+        to = Names(to, "\"ExtraSpellItems\":", options.extraItems);
+        to = Names(to, "\"ExtraEpisodeItems\":", options.extraItems);
     }
-    out += "\"Spell\":{";
+    to = Put(to, "\"Spell\":{");
     if (const auto spellId = layout.SpellIdColumn()) {
-        out += "\"Id\":";
-        AppendQuoted(out, rows.Cell(spell.first, *spellId));
-        out += ',';
+        to = Put(to, "\"Id\":");
+        to = Quoted(to, rows.Cell(spell.first, *spellId));
+        *to++ = ',';
     }
-    out += "\"Episodes\":[";
+    to = Put(to, "\"Episodes\":[");
     for (size_t row = spell.first; row < spell.first + spell.count; ++row) {
-        if (row > spell.first) out += ',';
-        out += '{';
+        if (row > spell.first) *to++ = ',';
+        *to++ = '{';
         bool first = true;
         for (const ItemSource& source : spell.mode->items) {
-            if (!first) out += ',';
+            if (!first) *to++ = ',';
             first = false;
-            out += source.key;
+            to = Put(to, source.key);
             if (source.kind == ItemSource::Kind::Cell)
-                AppendQuoted(out, rows.Cell(row, source.columns.front()));
+                to = Quoted(to, rows.Cell(row, source.columns.front()));
             else
-                AppendArray(out, rows, row, source, options.arraySeparator);
+                to = Array(to, rows, row, source, options.arraySeparator);
         }
-        out += '}';
+        *to++ = '}';
     }
-    out += "]}}";
+    to = Put(to, "]}}");
+    CutAt(out, to);
 }
 
 }  // namespace quorvane::host

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 
 #include "quorvane/csvtext.h"
+#include "quorvane/textroom.h"
 
 namespace quorvane::host {
 namespace {
@@ -116,49 +118,51 @@ std::string HrgTally::Csv(char delimiter) const {
     return out;
 }
 
-namespace {
-
-// Walks one response without building a tree, filling the cells of the spell and of each episode and
-// writing the unbundled and error rows as it meets them. The first member of a name counts.
-class Flattening : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Flattening> {
+// Walks one response without building a tree, taking the cells of the spell and of each episode and
+// writing the unbundled and error rows as it meets them. The first member of a name counts. Cells
+// are views: of a text, into the response, parsed in place; of an array of texts, into the texts
+// joined, whose room is made for the whole response first so that they never move.
+class ResponseFlattener::Walk : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Walk> {
 public:
-    enum class Kind { Root, Errors, Error, Episodes, Episode, Texts, Skip };
-    enum class Role { None, Field, Errors, Episodes, ErrorPart, Success };
-
-    struct Frame {
-        Kind kind;
-        bool spellLevel = true;  // Errors, Error, Texts: whose they are
-        int column = -1;         // Texts: the cell they are joined into
-        bool unbundled = false;  // Texts: the unbundled HRGs
-        bool any = false;        // Texts: an element was met
-    };
-
-    Flattening(const FlatColumns& columns, const CsvOptions& options, const CsvRows& rows, const CsvLayout& layout,
-               const SpellRows& spell, std::vector<std::string>& spellCells, std::vector<std::string>& episodeCells,
-               FlatOutput& out, HrgTally& tally, ResponseScanner& scanned)
+    Walk(const FlatColumns& columns, const CsvOptions& options)
         : columns_(columns),
           options_(options),
-          rows_(rows),
-          layout_(layout),
-          spell_(spell),
-          spellCells_(spellCells),
-          episodeCells_(episodeCells),
-          out_(out),
-          tally_(tally),
-          scanned_(scanned),
-          spellLevelHrg_(FlatColumns::SpellLevelHrg(*spell.mode->mode)),
           episodeHrg_(columns.EpisodeColumn("HRG")),
-          spellHrg_(columns.SpellColumn("HRG")) {
+          spellHrg_(columns.SpellColumn("HRG")),
+          spellCells_(columns.SpellFields()),
+          episodeCells_(columns.EpisodeFields()),
+          spellSet_(columns.SpellFields()),
+          episodeSet_(columns.EpisodeFields()) {}
+
+    const ResponseScanner& Scanned() const { return scanned_; }
+
+    void Run(char* response, const CsvRows& rows, const CsvLayout& layout, const SpellRows& spell, FlatOutput& out,
+             HrgTally& tally) {
+        rows_ = &rows;
+        layout_ = &layout;
+        spell_ = &spell;
+        out_ = &out;
+        tally_ = &tally;
+        spellLevelHrg_ = FlatColumns::SpellLevelHrg(*spell.mode->mode);
         scanned_.success.reset();
         scanned_.spellHrg = {};
         scanned_.errors.clear();
         scanned_.episodeHrgs.clear();
-        spellSet_.assign(spellCells_.size(), false);
-        episodeSet_.assign(episodeCells_.size(), false);
-        for (std::string& cell : spellCells_) cell.clear();
+        std::fill(spellCells_.begin(), spellCells_.end(), std::string_view());
+        std::fill(spellSet_.begin(), spellSet_.end(), false);
+        stack_.clear();
+        role_ = Role::None;
+        successSeen_ = spellErrorsSeen_ = episodesSeen_ = spellUnbundledSeen_ = false;
+        episodes_ = 0;
+        joined_.clear();
+        if (response != nullptr) {
+            joined_.reserve(std::strlen(response));
+            rapidjson::InsituStringStream stream(response);
+            // A response cut short still gives what it held up to there; every row is written either way.
+            reader_.Parse<rapidjson::kParseInsituFlag>(stream, *this);
+        }
+        Finish();
     }
-
-    size_t EpisodesMet() const { return episodes_; }
 
     bool Key(const char* text, rapidjson::SizeType length, bool) {
         const std::string_view name(text, length);
@@ -217,17 +221,17 @@ public:
         Frame& top = stack_.back();
         if (top.kind == Kind::Texts) {
             if (top.column >= 0) {
-                std::string& cell = Cells(top.spellLevel)[static_cast<size_t>(top.column)];
-                if (top.any) cell += options_.arraySeparator;
-                cell.append(value);
+                if (top.any) joined_ += options_.arraySeparator;
+                joined_.append(value);
+                Cells(top.spellLevel)[static_cast<size_t>(top.column)] =
+                    std::string_view(joined_).substr(top.joinedFrom);
             }
             if (top.unbundled) UnbundledRow(top.spellLevel, value);
             top.any = true;
             return true;
         }
         if (role_ == Role::Field && column_ >= 0) {
-            Cells(top.kind == Kind::Root)[static_cast<size_t>(column_)].assign(value);
-            // The summary's HRGs, as texts of the response, which stay put until the next one.
+            Cells(top.kind == Kind::Root)[static_cast<size_t>(column_)] = value;
             if (top.kind == Kind::Root && column_ == spellHrg_) scanned_.spellHrg = value;
             if (top.kind == Kind::Episode && column_ == episodeHrg_) scanned_.episodeHrgs.back() = value;
         } else if (role_ == Role::ErrorPart) {
@@ -256,10 +260,10 @@ public:
             kind = Kind::Error;
             parts_.fill({});
             partSet_.fill(false);
-        } else if (stack_.back().kind == Kind::Episodes && episodes_ < spell_.count) {
+        } else if (stack_.back().kind == Kind::Episodes && episodes_ < spell_->count) {
             kind = Kind::Episode;
-            for (std::string& cell : episodeCells_) cell.clear();
-            episodeSet_.assign(episodeSet_.size(), false);
+            std::fill(episodeCells_.begin(), episodeCells_.end(), std::string_view());
+            std::fill(episodeSet_.begin(), episodeSet_.end(), false);
             episodeErrorsSeen_ = episodeUnbundledSeen_ = false;
             scanned_.episodeHrgs.emplace_back();
         }
@@ -280,7 +284,7 @@ public:
         }
         if (frame.kind == Kind::Episode) {
             if (!spellLevelHrg_ && episodeHrg_ >= 0 && !episodeCells_[static_cast<size_t>(episodeHrg_)].empty())
-                tally_.Count(spell_.mode->mode->name, false, episodeCells_[static_cast<size_t>(episodeHrg_)]);
+                tally_->Count(spell_->mode->mode->name, false, episodeCells_[static_cast<size_t>(episodeHrg_)]);
             EpisodeRow(episodes_++);
         }
         return true;
@@ -300,6 +304,7 @@ public:
                 frame.spellLevel = spell;
                 frame.column = column_;
                 frame.unbundled = unbundled_;
+                frame.joinedFrom = joined_.size();
             }
         }
         stack_.push_back(frame);
@@ -312,124 +317,158 @@ public:
         return true;
     }
 
+private:
+    enum class Kind { Root, Errors, Error, Episodes, Episode, Texts, Skip };
+    enum class Role { None, Field, Errors, Episodes, ErrorPart, Success };
+
+    struct Frame {
+        Kind kind;
+        bool spellLevel = true;  // Errors, Error, Texts: whose they are
+        int column = -1;         // Texts: the cell they are joined into
+        bool unbundled = false;  // Texts: the unbundled HRGs
+        bool any = false;        // Texts: an element was met
+        size_t joinedFrom = 0;   // Texts: where their cell starts in the texts joined
+    };
+
     // The rows of episodes the response did not hold, then the spell's row.
     void Finish() {
-        for (std::string& cell : episodeCells_) cell.clear();
-        while (episodes_ < spell_.count) EpisodeRow(episodes_++);
-        const int hrg = columns_.SpellColumn("HRG");
-        if (spellLevelHrg_ && hrg >= 0 && !spellCells_[static_cast<size_t>(hrg)].empty())
-            tally_.Count(spell_.mode->mode->name, true, spellCells_[static_cast<size_t>(hrg)]);
-        std::string& out = out_.spells;
-        AppendNumber(out, rows_.Line(spell_.first));
-        Lead(out);
-        for (const std::string& cell : spellCells_) Cell(out, cell);
-        Keep(out, spell_.first);
-        out += '\n';
+        std::fill(episodeCells_.begin(), episodeCells_.end(), std::string_view());
+        while (episodes_ < spell_->count) EpisodeRow(episodes_++);
+        if (spellLevelHrg_ && spellHrg_ >= 0 && !spellCells_[static_cast<size_t>(spellHrg_)].empty())
+            tally_->Count(spell_->mode->mode->name, true, spellCells_[static_cast<size_t>(spellHrg_)]);
+        const size_t first = spell_->first;
+        size_t room = kLeadRoom + CellsRoom(spellCells_) + KeepRoom(first);
+        char* to = MakeRoom(out_->spells, room);
+        to = Lead(to, first);
+        for (const std::string_view cell : spellCells_) to = Cell(to, cell);
+        to = Keep(to, first);
+        *to++ = '\n';
+        CutAt(out_->spells, to);
     }
 
-private:
-    std::vector<std::string>& Cells(bool spell) { return spell ? spellCells_ : episodeCells_; }
+    std::vector<std::string_view>& Cells(bool spell) { return spell ? spellCells_ : episodeCells_; }
 
-    void Cell(std::string& out, std::string_view text) {
-        out += options_.delimiter;
-        AppendCsvCell(out, text, options_.delimiter);
+    // Every row's fixed part: its line number, of at most 20 digits, and a few delimiters.
+    static constexpr size_t kLeadRoom = 24;
+
+    size_t CellsRoom(const std::vector<std::string_view>& cells) const {
+        size_t room = 0;
+        for (const std::string_view cell : cells) room += 1 + CsvCellRoom(cell.size());
+        return room + 2 + CsvCellRoom(spell_->mode->mode->name.size()) + CsvCellRoom(SpellId().size());
     }
+    size_t KeepRoom(size_t row) const {
+        size_t room = 1;  // the line feed
+        for (const size_t column : layout_->KeepColumns()) room += 1 + CsvCellRoom(rows_->Cell(row, column).size());
+        return room;
+    }
+
+    char* Cell(char* to, std::string_view text) const {
+        *to++ = options_.delimiter;
+        return WriteCsvCell(to, text, options_.delimiter);
+    }
+    static char* Number(char* to, uint64_t number) { return std::to_chars(to, to + 20, number).ptr; }
     std::string_view SpellId() const {
-        const auto column = layout_.SpellIdColumn();
-        return column ? rows_.Cell(spell_.first, *column) : std::string_view();
+        const auto column = layout_->SpellIdColumn();
+        return column ? rows_->Cell(spell_->first, *column) : std::string_view();
     }
     std::string_view Id(size_t row) const {
-        const auto column = spell_.mode->idColumn;
-        return column ? rows_.Cell(row, *column) : std::string_view();
+        const auto column = spell_->mode->idColumn;
+        return column ? rows_->Cell(row, *column) : std::string_view();
     }
     // The row an element of this level belongs to: the spell's first, or the current episode's.
-    size_t RowOf(bool spellLevel) const { return spell_.first + (spellLevel ? 0 : episodes_); }
-    // Group and SpellId, after the line.
-    void Lead(std::string& out) {
-        Cell(out, spell_.mode->mode->name);
-        Cell(out, SpellId());
+    size_t RowOf(bool spellLevel) const { return spell_->first + (spellLevel ? 0 : episodes_); }
+    // The line, Group and SpellId.
+    char* Lead(char* to, size_t row) const {
+        to = Number(to, rows_->Line(row));
+        to = Cell(to, spell_->mode->mode->name);
+        return Cell(to, SpellId());
     }
-    void Keep(std::string& out, size_t row) {
-        for (const size_t column : layout_.KeepColumns()) Cell(out, rows_.Cell(row, column));
+    char* Keep(char* to, size_t row) const {
+        for (const size_t column : layout_->KeepColumns()) to = Cell(to, rows_->Cell(row, column));
+        return to;
     }
 
     void EpisodeRow(size_t episode) {
-        const size_t row = spell_.first + episode;
-        std::string& out = out_.episodes;
-        AppendNumber(out, rows_.Line(row));
-        Lead(out);
-        Cell(out, Id(row));
-        for (const std::string& cell : episodeCells_) Cell(out, cell);
-        Keep(out, row);
-        out += '\n';
+        const size_t row = spell_->first + episode;
+        const std::string_view id = Id(row);
+        const size_t room = kLeadRoom + CellsRoom(episodeCells_) + 1 + CsvCellRoom(id.size()) + KeepRoom(row);
+        char* to = MakeRoom(out_->episodes, room);
+        to = Lead(to, row);
+        to = Cell(to, id);
+        for (const std::string_view cell : episodeCells_) to = Cell(to, cell);
+        to = Keep(to, row);
+        *to++ = '\n';
+        CutAt(out_->episodes, to);
     }
 
     void UnbundledRow(bool spellLevel, std::string_view hrg) {
         const size_t row = RowOf(spellLevel);
-        std::string& out = out_.unbundled;
-        AppendNumber(out, rows_.Line(row));
-        Cell(out, SpellId());
-        Cell(out, spellLevel ? std::string_view() : Id(row));
-        Cell(out, spellLevel ? "spell" : "episode");
-        Cell(out, hrg);
-        out += '\n';
+        const std::string_view spellId = SpellId(), id = spellLevel ? std::string_view() : Id(row);
+        const size_t room = kLeadRoom + CsvCellRoom(spellId.size()) + CsvCellRoom(id.size()) +
+                            CsvCellRoom(std::string_view("episode").size()) + CsvCellRoom(hrg.size()) + 1;
+        char* to = MakeRoom(out_->unbundled, room);
+        to = Number(to, rows_->Line(row));
+        to = Cell(to, spellId);
+        to = Cell(to, id);
+        to = Cell(to, spellLevel ? "spell" : "episode");
+        to = Cell(to, hrg);
+        *to++ = '\n';
+        CutAt(out_->unbundled, to);
     }
 
     void ErrorRow(bool spellLevel) {
         const size_t row = RowOf(spellLevel);
-        std::string& out = out_.errors;
-        AppendNumber(out, rows_.Line(row));
-        Cell(out, SpellId());
-        Cell(out, spellLevel ? std::string_view() : Id(row));
-        for (const std::string_view part : parts_) Cell(out, part);
-        out += '\n';
+        const std::string_view spellId = SpellId(), id = spellLevel ? std::string_view() : Id(row);
+        size_t room = kLeadRoom + CsvCellRoom(spellId.size()) + CsvCellRoom(id.size());
+        for (const std::string_view part : parts_) room += 1 + CsvCellRoom(part.size());
+        char* to = MakeRoom(out_->errors, room);
+        to = Number(to, rows_->Line(row));
+        to = Cell(to, spellId);
+        to = Cell(to, id);
+        for (const std::string_view part : parts_) to = Cell(to, part);
+        *to++ = '\n';
+        CutAt(out_->errors, to);
     }
 
     const FlatColumns& columns_;
     const CsvOptions& options_;
-    const CsvRows& rows_;
-    const CsvLayout& layout_;
-    const SpellRows& spell_;
-    std::vector<std::string>& spellCells_;
-    std::vector<std::string>& episodeCells_;
-    FlatOutput& out_;
-    HrgTally& tally_;
-    ResponseScanner& scanned_;
-    const bool spellLevelHrg_;
     const int episodeHrg_;
     const int spellHrg_;
-    bool successSeen_ = false;
+    rapidjson::Reader reader_;
+    ResponseScanner scanned_;
 
+    // The spell of the response being walked, and where its rows go.
+    const CsvRows* rows_ = nullptr;
+    const CsvLayout* layout_ = nullptr;
+    const SpellRows* spell_ = nullptr;
+    FlatOutput* out_ = nullptr;
+    HrgTally* tally_ = nullptr;
+    bool spellLevelHrg_ = false;
+
+    std::vector<std::string_view> spellCells_, episodeCells_;
+    std::vector<bool> spellSet_, episodeSet_;
+    std::string joined_;
     std::vector<Frame> stack_;
     Role role_ = Role::None;
     int column_ = -1;
     bool unbundled_ = false;
-    std::vector<bool> spellSet_, episodeSet_;
-    bool spellErrorsSeen_ = false, episodesSeen_ = false, spellUnbundledSeen_ = false;
+    bool successSeen_ = false, spellErrorsSeen_ = false, episodesSeen_ = false, spellUnbundledSeen_ = false;
     bool episodeErrorsSeen_ = false, episodeUnbundledSeen_ = false;
     std::array<std::string_view, 4> parts_{};
     std::array<bool, 4> partSet_{};
     size_t episodes_ = 0;
 };
 
-}  // namespace
-
 ResponseFlattener::ResponseFlattener(const FlatColumns& columns, const CsvOptions& options)
-    : columns_(columns),
-      options_(options),
-      spellCells_(columns.SpellFields()),
-      episodeCells_(columns.EpisodeFields()) {}
+    : walk_(std::make_unique<Walk>(columns, options)) {}
+
+ResponseFlattener::~ResponseFlattener() = default;
 
 void ResponseFlattener::Add(char* response, const CsvRows& rows, const CsvLayout& layout, const SpellRows& spell,
                             FlatOutput& out, HrgTally& tally) {
-    Flattening flattening(columns_, options_, rows, layout, spell, spellCells_, episodeCells_, out, tally, scanned_);
-    if (response != nullptr) {
-        rapidjson::Reader reader;
-        rapidjson::InsituStringStream stream(response);
-        // A response cut short still gives what it held up to there; every row is written either way.
-        reader.Parse<rapidjson::kParseInsituFlag>(stream, flattening);
-    }
-    flattening.Finish();
+    walk_->Run(response, rows, layout, spell, out, tally);
 }
+
+const ResponseScanner& ResponseFlattener::Scanned() const { return walk_->Scanned(); }
 
 }  // namespace quorvane::host

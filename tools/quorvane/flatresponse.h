@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,6 +90,9 @@ struct FlatOutput {
 class ResponseFlattener {
 public:
     ResponseFlattener(const FlatColumns& columns, const CsvOptions& options);
+    ~ResponseFlattener();
+    ResponseFlattener(const ResponseFlattener&) = delete;
+    ResponseFlattener& operator=(const ResponseFlattener&) = delete;
 
     // Adds the rows of one grouped spell; every row of the spell gets its line in episodes.csv, whatever
     // the response holds. The response (NUL-terminated) is parsed in place and left changed; null
@@ -96,14 +100,11 @@ public:
     void Add(char* response, const CsvRows& rows, const CsvLayout& layout, const SpellRows& spell, FlatOutput& out,
              HrgTally& tally);
     // What the batch summary counts of the last response added; its texts point into that response.
-    const ResponseScanner& Scanned() const { return scanned_; }
+    const ResponseScanner& Scanned() const;
 
 private:
-    const FlatColumns& columns_;
-    const CsvOptions& options_;
-    ResponseScanner scanned_;
-    std::vector<std::string> spellCells_;
-    std::vector<std::string> episodeCells_;
+    class Walk;  // the pass over one response, with the room it keeps between responses
+    std::unique_ptr<Walk> walk_;
 };
 
 }  // namespace quorvane::host
