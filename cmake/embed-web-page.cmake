@@ -13,8 +13,8 @@ file(WRITE ${OUTPUT}.html "${page}")
 file(READ ${OUTPUT}.html bytes HEX)
 file(REMOVE ${OUTPUT}.html)
 string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${bytes}")
-file(WRITE ${OUTPUT} "// Generated from tools/quorvane/web/ by cmake/embed-web-page.cmake.
-#include \"quorvane/webpage.h\"
+file(WRITE ${OUTPUT} "// Generated from tools/quorvane/serve/web/ by cmake/embed-web-page.cmake.
+#include \"quorvane/serve/webpage.h\"
 
 namespace quorvane::host {
 namespace {

@@ -8,17 +8,17 @@
 #include <thread>
 #include <vector>
 
-#include "quorvane/csvgroup.h"
-#include "quorvane/datafolder.h"
-#include "quorvane/groupingstats.h"
-#include "quorvane/hosterror.h"
-#include "quorvane/inputreader.h"
-#include "quorvane/interruption.h"
-#include "quorvane/outputfile.h"
-#include "quorvane/pipeline.h"
-#include "quorvane/platform.h"
-#include "quorvane/plugin.h"
-#include "quorvane/progress.h"
+#include "quorvane/batch/groupingstats.h"
+#include "quorvane/batch/inputreader.h"
+#include "quorvane/batch/outputfile.h"
+#include "quorvane/batch/pipeline.h"
+#include "quorvane/batch/progress.h"
+#include "quorvane/core/datafolder.h"
+#include "quorvane/core/hosterror.h"
+#include "quorvane/core/interruption.h"
+#include "quorvane/core/platform.h"
+#include "quorvane/core/plugin.h"
+#include "quorvane/flatfile/csvgroup.h"
 
 namespace quorvane::host {
 namespace {

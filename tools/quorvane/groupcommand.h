@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "quorvane/csvoptions.h"
-#include "quorvane/plugin.h"
+#include "quorvane/core/plugin.h"
+#include "quorvane/flatfile/csvoptions.h"
 
 namespace quorvane::host {
 

@@ -6,17 +6,17 @@
 #include <exception>
 #include <string>
 
-#include "quorvane/checkcommand.h"
-#include "quorvane/comparecommand.h"
-#include "quorvane/convertcommand.h"
-#include "quorvane/csvcommandline.h"
-#include "quorvane/explaincommand.h"
+#include "quorvane/compare/comparecommand.h"
+#include "quorvane/core/hosterror.h"
+#include "quorvane/core/platform.h"
+#include "quorvane/explain/explaincommand.h"
+#include "quorvane/flatfile/convertcommand.h"
+#include "quorvane/flatfile/csvcommandline.h"
 #include "quorvane/groupcommand.h"
-#include "quorvane/hosterror.h"
-#include "quorvane/packcommands.h"
-#include "quorvane/platform.h"
-#include "quorvane/schemacommand.h"
-#include "quorvane/servecommand.h"
+#include "quorvane/refdata/checkcommand.h"
+#include "quorvane/refdata/packcommands.h"
+#include "quorvane/refdata/schemacommand.h"
+#include "quorvane/serve/servecommand.h"
 #include "quorvane/versioncommand.h"
 
 using namespace quorvane::host;

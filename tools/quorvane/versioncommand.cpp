@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "quorvane/hosterror.h"
-#include "quorvane/plugin.h"
+#include "quorvane/core/hosterror.h"
+#include "quorvane/core/plugin.h"
 
 namespace quorvane::host {
 

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "csvfixture.h"
-#include "quorvane/csvinput.h"
-#include "quorvane/csvlayout.h"
-#include "quorvane/csvparser.h"
-#include "quorvane/csvspells.h"
-#include "quorvane/hosterror.h"
-#include "quorvane/modeschema.h"
+#include "quorvane/core/hosterror.h"
+#include "quorvane/flatfile/csvinput.h"
+#include "quorvane/flatfile/csvlayout.h"
+#include "quorvane/flatfile/csvparser.h"
+#include "quorvane/flatfile/csvspells.h"
+#include "quorvane/flatfile/modeschema.h"
 
 namespace quorvane::host {
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "quorvane/csvparser.h"
-#include "quorvane/csvspells.h"
-#include "quorvane/modeschema.h"
+#include "quorvane/flatfile/csvparser.h"
+#include "quorvane/flatfile/csvspells.h"
+#include "quorvane/flatfile/modeschema.h"
 
 namespace quorvane::host::csvtest {
 

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "csvfixture.h"
-#include "quorvane/csvlayout.h"
-#include "quorvane/csvparser.h"
-#include "quorvane/csvspells.h"
-#include "quorvane/flatresponse.h"
-#include "quorvane/modeschema.h"
+#include "quorvane/flatfile/csvlayout.h"
+#include "quorvane/flatfile/csvparser.h"
+#include "quorvane/flatfile/csvspells.h"
+#include "quorvane/flatfile/flatresponse.h"
+#include "quorvane/flatfile/modeschema.h"
 
 namespace quorvane::host {
 namespace {

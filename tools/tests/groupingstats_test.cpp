@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "quorvane/groupingstats.h"
+#include "quorvane/batch/groupingstats.h"
 
 namespace quorvane::host {
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "quorvane/hosterror.h"
-#include "quorvane/inputreader.h"
+#include "quorvane/batch/inputreader.h"
+#include "quorvane/core/hosterror.h"
 
 namespace quorvane::host {
 namespace {

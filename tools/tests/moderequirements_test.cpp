@@ -14,7 +14,7 @@
 #include "modes/ncc/nccprocessor.h"
 #include "modes/nrd/renalprocessor.h"
 #include "modes/pcc/pccprocessor.h"
-#include "quorvane/moderequirements.h"
+#include "quorvane/refdata/moderequirements.h"
 
 namespace quorvane::host {
 namespace {

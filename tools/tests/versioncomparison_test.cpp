@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "quorvane/comparesummary.h"
-#include "quorvane/reportpage.h"
-#include "quorvane/versioncomparison.h"
+#include "quorvane/compare/comparesummary.h"
+#include "quorvane/compare/reportpage.h"
+#include "quorvane/compare/versioncomparison.h"
 
 namespace quorvane::host {
 namespace {

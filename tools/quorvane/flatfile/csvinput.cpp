@@ -1,0 +1,225 @@
+#include "quorvane/flatfile/csvinput.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "quorvane/core/datafolder.h"
+#include "quorvane/core/hosterror.h"
+#include "quorvane/flatfile/csvspells.h"
+
+namespace quorvane::host {
+namespace {
+
+constexpr size_t kReadSize = 64 * 1024;
+// A quoted cell this long is taken for a stray quote: the record then ends at its first line feed,
+// and the worker reports that line.
+constexpr size_t kMaxQuotedRecord = size_t{64} << 20;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+bool IsStandardInput(const std::string& path) { return path == "-"; }
+
+std::optional<uint64_t> SizeOf(std::FILE* stream) {
+    struct stat info {};
+    if (fstat(fileno(stream), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    return static_cast<uint64_t>(info.st_size);
+}
+
+// The first record of a text, or why it cannot be read.
+class FirstRecord : public CsvRecordHandler {
+public:
+    std::optional<std::vector<std::string>> fields;
+    std::string problem;
+
+    void Record(const CsvRecord& record) override {
+        if (!fields && problem.empty()) fields.emplace(record.fields.begin(), record.fields.end());
+    }
+    void Unreadable(uint64_t, std::string_view reason, std::string_view) override {
+        if (!fields && problem.empty()) problem = reason;
+    }
+};
+
+}  // namespace
+
+CsvInput::CsvInput(const std::vector<std::string>& paths, const PluginSchema& schema, const CsvOptions& options)
+    : options_(options), parser_(options.delimiter) {
+    const std::vector<std::string> names = paths.empty() ? std::vector<std::string>{"-"} : paths;
+    files_.resize(names.size());
+    sources_.resize(names.size());
+    uint64_t total = 0;
+    bool known = true;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
+        sources_[i].index = static_cast<uint32_t>(i);
+        sources_[i].name = IsStandardInput(name) ? "standard input" : name;
+        if (!IsStandardInput(name) && IsDirectory(name))
+            throw HostError(exit_status::kUsage, "cannot read " + name + ": it is a folder");
+        files_[i].stream = IsStandardInput(name) ? stdin : std::fopen(name.c_str(), "rb");
+        if (files_[i].stream == nullptr)
+            throw HostError(exit_status::kUsage, "cannot read " + name + ": " + std::strerror(errno));
+        const std::optional<uint64_t> size = SizeOf(files_[i].stream);
+        known = known && size.has_value();
+        total += size.value_or(0);
+
+        // The header: after a byte order mark, the first record.
+        File& file = files_[i];
+        while (file.buffer.size() < kByteOrderMark.size() && ReadMore(i)) {
+        }
+        if (std::string_view(file.buffer).substr(0, kByteOrderMark.size()) == kByteOrderMark)
+            file.buffer.erase(0, kByteOrderMark.size()), file.unreported += kByteOrderMark.size();
+        uint64_t lines = 0;
+        const size_t end = RecordEnd(i, 0, lines);
+        if (end == 0)
+            throw HostError(exit_status::kUsage,
+                            sources_[i].name + " is empty: a CSV input starts with its header line");
+        FirstRecord header;
+        parser_.Parse(std::string_view(file.buffer).substr(0, end), 1, 0, header);
+        if (!header.fields)
+            throw HostError(exit_status::kUsage, sources_[i].name + ": line 1: the header cannot be read: " +
+                                                     (header.problem.empty() ? "it is blank" : header.problem));
+        sources_[i].layout = std::make_unique<CsvLayout>(sources_[i].name, std::move(*header.fields), schema, options);
+        file.buffer.erase(0, end);
+        file.unreported += end;
+        file.nextLine = 1 + lines;
+    }
+    if (known) totalBytes_ = total;
+}
+
+CsvInput::~CsvInput() {
+    for (File& file : files_)
+        if (file.stream != nullptr && file.stream != stdin) std::fclose(file.stream);
+}
+
+bool CsvInput::ReadMore(size_t index) {
+    File& file = files_[index];
+    if (file.ended) return false;
+    const size_t old = file.buffer.size();
+    file.buffer.resize(old + kReadSize);
+    const size_t got = std::fread(file.buffer.data() + old, 1, kReadSize, file.stream);
+    file.buffer.resize(old + got);
+    if (got > 0) return true;
+    if (std::ferror(file.stream))
+        throw HostError(exit_status::kFailure, "reading " + sources_[index].name + " failed: " + std::strerror(errno));
+    file.ended = true;
+    return false;
+}
+
+size_t CsvInput::RecordEnd(size_t index, size_t from, uint64_t& lines) {
+    File& file = files_[index];
+    lines = 0;
+    size_t scan = from;
+    bool quoted = false;
+    for (;;) {
+        while (scan < file.buffer.size()) {
+            const char* base = file.buffer.data();
+            const size_t size = file.buffer.size();
+            if (!quoted) {
+                const char* feed = static_cast<const char*>(std::memchr(base + scan, '\n', size - scan));
+                const size_t feedAt = feed != nullptr ? static_cast<size_t>(feed - base) : size;
+                const char* quote = static_cast<const char*>(std::memchr(base + scan, '"', feedAt - scan));
+                if (quote == nullptr) {
+                    scan = feedAt;
+                    if (feed != nullptr) {
+                        ++lines;
+                        return feedAt + 1;
+                    }
+                    continue;
+                }
+                scan = static_cast<size_t>(quote - base) + 1;
+                quoted = true;
+            } else {
+                // Inside quotes until the next quote; a doubled quote closes and opens again.
+                const char* quote = static_cast<const char*>(std::memchr(base + scan, '"', size - scan));
+                const size_t quoteAt = quote != nullptr ? static_cast<size_t>(quote - base) : size;
+                lines += static_cast<uint64_t>(std::count(base + scan, base + quoteAt, '\n'));
+                scan = quote != nullptr ? quoteAt + 1 : size;
+                quoted = quote == nullptr;
+                const size_t feed =
+                    quoted && scan - from > kMaxQuotedRecord ? file.buffer.find('\n', from) : std::string::npos;
+                if (feed != std::string::npos) {
+                    lines = 1;
+                    return feed + 1;
+                }
+            }
+        }
+        if (!ReadMore(index)) return file.buffer.size();
+    }
+}
+
+std::optional<std::pair<std::string, std::string>> CsvInput::KeyAt(size_t index, size_t from, size_t to) {
+    FirstRecord record;
+    parser_.Parse(std::string_view(files_[index].buffer).substr(from, to - from), 1, 0, record);
+    const CsvLayout& layout = *sources_[index].layout;
+    if (!record.fields || record.fields->size() != layout.Columns()) return std::nullopt;
+    const auto group = layout.GroupColumn();
+    const SpellKey key = KeyOf(options_, group ? std::string_view((*record.fields)[*group]) : std::string_view(),
+                               (*record.fields)[*layout.SpellIdColumn()]);
+    return std::make_pair(std::string(key.mode), std::string(key.spellId));
+}
+
+bool CsvInput::Next(CsvText& out, size_t batchBytes) {
+    for (; current_ < files_.size(); ++current_) {
+        File& file = files_[current_];
+        size_t pos = 0;
+        size_t last = 0;
+        uint64_t lines = 0;
+        while (pos < batchBytes) {
+            uint64_t recordLines = 0;
+            const size_t end = RecordEnd(current_, pos, recordLines);
+            if (end == pos) break;
+            last = pos;
+            pos = end;
+            lines += recordLines;
+        }
+        if (pos == 0) {
+            if (file.stream != stdin) std::fclose(file.stream);
+            file.stream = nullptr;
+            file.buffer = std::string();
+            continue;
+        }
+        // The rows after the cut that continue the last spell go with it. A row that cannot be read is
+        // in no spell and ends none, as within a run: it goes too, and the spell of the next row that
+        // can be read decides, unless a long run of such rows comes first.
+        std::optional<std::pair<std::string, std::string>> overlong;
+        if (sources_[current_].layout->SpellIdColumn()) {
+            auto key = KeyAt(current_, last, pos);
+            for (size_t pulled = 0, unreadable = 0; unreadable < kMaxSpellRows;) {
+                uint64_t recordLines = 0;
+                const size_t end = RecordEnd(current_, pos, recordLines);
+                if (end == pos) break;
+                const auto next = KeyAt(current_, pos, end);
+                if (next && key && next != key) break;
+                if (next && pulled == kMaxSpellRows) {
+                    overlong = key;
+                    break;
+                }
+                pos = end;
+                lines += recordLines;
+                if (next) {
+                    key = next;
+                    ++pulled;
+                    unreadable = 0;
+                } else {
+                    ++unreadable;
+                }
+            }
+        }
+        out.source = &sources_[current_];
+        // The run takes the buffer; only what is left after the cut, less than a read, is copied back.
+        out.text.swap(file.buffer);
+        file.buffer.assign(out.text, pos, std::string::npos);
+        out.text.resize(pos);
+        out.firstLine = file.nextLine;
+        file.nextLine += lines;
+        out.overlong = std::move(file.overlong);
+        file.overlong = std::move(overlong);
+        out.inputBytes = pos + file.unreported;
+        file.unreported = 0;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace quorvane::host
