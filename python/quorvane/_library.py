@@ -45,7 +45,9 @@ class Library:
         p, c, u64, i32 = ctypes.c_void_p, ctypes.c_char_p, ctypes.c_uint64, ctypes.c_int32
         self.open = self._export("CS_Open", p, [c, c, u64])
         self.open_with_key = self._export("CS_OpenWithKey", p, [c, c, c, u64])
-        self.process_with = self._export("CS_ProcessWith", i32, [p, c, c, u64])
+        # Called once per request: without argtypes, whose conversion of every argument on every call
+        # costs a tenth of grouping one; caller() passes each argument as its C type.
+        self.process_with = self._export("CS_ProcessWith", i32, None)
         self.schema_with = self._export("CS_GetSchemaWith", i32, [p, c, u64])
         self.close = self._export("CS_Close", None, [p])
         self.explain_with = self.optional_export("CS_ExplainWith", i32, [p, c, c, u64])
@@ -61,7 +63,9 @@ class Library:
             function = getattr(self._dll, name)
         except AttributeError:
             return None
-        function.restype, function.argtypes = result, arguments
+        function.restype = result
+        if arguments is not None:
+            function.argtypes = arguments
         return function
 
     def open_grouper(self, folder, key):
@@ -77,18 +81,21 @@ class Library:
             raise LoadError(f"quorvane: loading the reference data in {folder} failed: {message}")
         return handle
 
-    def caller(self, function, *leading):
-        """A function of the remaining arguments that returns the text `function(*leading, *rest,
-        buffer, capacity)` writes, asked for again with the length it reports until it fits, so that
-        nothing is ever cut. It owns its buffer: one caller per thread."""
+    def caller(self, function, handle):
+        """A function of the texts (bytes, which it does not check) after the grouper `handle` that returns the text
+        `function(handle, *texts, buffer, capacity)` writes, asked for again with the length it
+        reports until it fits, so that nothing is ever cut. It owns its buffer: one caller per
+        thread."""
+        handle = ctypes.c_void_p(handle)
         buffer = ctypes.create_string_buffer(_FIRST_BUFFER)
         capacity = len(buffer)
+        c_capacity = ctypes.c_uint64(capacity)
         string_at, path = ctypes.string_at, self.path
 
-        def call(*rest):
-            nonlocal buffer, capacity
+        def call(*texts):
+            nonlocal buffer, capacity, c_capacity
             while True:
-                result = function(*leading, *rest, buffer, capacity)
+                result = function(handle, *texts, buffer, c_capacity)
                 # Below the capacity the result is the text and its terminator; at or above it the
                 # text may have been cut (equality cannot tell), so ask again with room for the NUL.
                 if 0 < result < capacity:
@@ -97,6 +104,7 @@ class Library:
                     raise RuntimeError(f"quorvane: the plug-in {path} returned no response")
                 buffer = ctypes.create_string_buffer(max(result + 1, _MINIMUM_BUFFER))
                 capacity = len(buffer)
+                c_capacity = ctypes.c_uint64(capacity)
 
         return call
 

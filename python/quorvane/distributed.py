@@ -28,8 +28,7 @@ MAX_PART_BYTES = 32 << 20
 _PARTS_PER_WORKER = 4
 _MIN_PART_BYTES = 1 << 20
 
-_HRG_KEY = b'"HRG":"'
-_HRG = re.compile(rb'"HRG":"((?:[^"\\]|\\.)*)"')
+_HRG = re.compile(rb'"HRG":"([^"\\]*(?:\\.[^"\\]*)*)"')
 _EPISODES = b'"Episodes":['
 _EPISODE = b'"Success":'
 _ERROR_HRG = b"UZ01Z"
@@ -174,69 +173,62 @@ def _request_mode(request):
     return group if isinstance(group, str) else ""
 
 
-def _hrgs(response, start, end):
-    """The "HRG" texts of the response between `start` and `end`, as the plug-in writes them."""
-    found = []
-    at = response.find(_HRG_KEY, start, end)
-    while at >= 0:
-        begin = at + len(_HRG_KEY)
-        close = response.find(b'"', begin)
-        if response[close - 1] == 92:  # an escaped quote, rare enough to read by the pattern
-            match = _HRG.match(response, at)
-            found.append(match.group(1))
-            close = match.end()
-        else:
-            found.append(response[begin:close])
-        at = response.find(_HRG_KEY, close, end)
-    return found
-
-
 def _count_responses(summary, requests, responses):
     """Counts JSON lines records as the host's summary does: a record of APC grouped when its spell's
     HRG is, of the other modes when every episode's is; the HRGs of APC spells and of the other
-    modes' episodes. Reads the responses as the plug-in writes them, without parsing them."""
-    by_mode = {}  # the request's "Group" bytes -> (mode, [grouped, not], HRG counts)
+    modes' episodes. Reads the responses as the plug-in writes them, without parsing them, and
+    leaves each record's work to the byte and pattern searches: the loop around them is the cost."""
+    by_raw = {}  # the request's "Group" bytes -> its mode, None when they need decoding
+    by_mode = collections.defaultdict(list)  # mode -> the responses of its records
     not_requests = 0
     for request, response in zip(requests, responses):
         if not response.startswith(b'{"Success":'):
             not_requests += 1
             continue
         end = request.find(b'"', 10) if request.startswith(b'{"Group":"') else -1
-        raw = request[10:end] if end > 0 and b"\\" not in request[10:end] else None
-        tally = by_mode.get(raw)
-        if tally is None:
-            mode = raw.decode("utf-8", "surrogateescape") if raw is not None else _request_mode(request)
-            tally = (mode, [0, 0], collections.Counter())
-            if raw is not None:
-                by_mode[raw] = tally
-        mode, counts, hrgs = tally
-        episodes = response.find(_EPISODES)
-        episodes = len(response) if episodes < 0 else episodes
+        raw = request[10:end] if end > 0 else None
+        mode = by_raw.get(raw, False)
+        if mode is False:
+            mode = by_raw[raw] = None if raw is None or b"\\" in raw else raw.decode("utf-8", "surrogateescape")
+        by_mode[mode if mode is not None else _request_mode(request)].append(response)
+    for mode, mode_responses in by_mode.items():
         if mode == _SPELL_MODE:
-            found = _hrgs(response, 0, episodes)[:1]
-            grouped = bool(found) and found[0] != b"" and found[0] != _ERROR_HRG
+            found = _spell_hrgs(mode_responses)
+            ungrouped = found.count(None) + found.count(b"") + found.count(_ERROR_HRG)
         else:
-            found = _hrgs(response, episodes, len(response))
-            grouped = bool(found) and len(found) == response.count(_EPISODE, episodes) and \
-                _ERROR_HRG not in found and b"" not in found
-        hrgs.update(found)
-        counts[0 if grouped else 1] += 1
-        if raw is None:
-            _add_tally(summary, mode, counts, hrgs)
-    for mode, counts, hrgs in by_mode.values():
-        _add_tally(summary, mode, counts, hrgs)
+            found, ungrouped = _episode_hrgs(mode_responses)
+        total = summary["modes"].setdefault(mode, [0, 0])
+        total[0] += len(mode_responses) - ungrouped
+        total[1] += ungrouped
+        for hrg, count in collections.Counter(found).items():
+            if hrg:
+                key = (mode, mode == _SPELL_MODE, hrg.decode("utf-8", "surrogateescape"))
+                summary["hrgs"][key] = summary["hrgs"].get(key, 0) + count
     summary["records"] += len(responses)
     summary["not_requests"] += not_requests
 
 
-def _add_tally(summary, mode, counts, hrgs):
-    total = summary["modes"].setdefault(mode, [0, 0])
-    total[0] += counts[0]
-    total[1] += counts[1]
-    for hrg, count in hrgs.items():
-        if hrg:
-            key = (mode, mode == _SPELL_MODE, hrg.decode("utf-8", "surrogateescape"))
-            summary["hrgs"][key] = summary["hrgs"].get(key, 0) + count
+def _spell_hrgs(responses):
+    """Each response's first "HRG" before its episodes, None where it has none."""
+    found = []
+    for response in responses:
+        episodes = response.find(_EPISODES)
+        match = _HRG.search(response, 0, episodes if episodes >= 0 else len(response))
+        found.append(match.group(1) if match else None)
+    return found
+
+
+def _episode_hrgs(responses):
+    """The "HRG"s of the responses' episodes, and the number of responses with an episode that has
+    none, or an empty or error one."""
+    found, ungrouped = [], 0
+    for response in responses:
+        episodes = response.find(_EPISODES)
+        hrgs = _HRG.findall(response, episodes) if episodes >= 0 else []
+        if not hrgs or len(hrgs) != response.count(_EPISODE, episodes) or _ERROR_HRG in hrgs or b"" in hrgs:
+            ungrouped += 1
+        found += hrgs
+    return found, ungrouped
 
 
 def _jsonl_parts(path, part_bytes):
