@@ -16,7 +16,7 @@ import uuid
 import dask
 import dask.dataframe as dd
 import pandas as pd
-from distributed import WorkerPlugin, get_worker
+from distributed import WorkerPlugin, as_completed, get_worker
 
 from quorvane import csvfile, flatfile, frames
 from quorvane._library import DATA_FILES, LoadError, default_library_path, sample_data_folder
@@ -382,9 +382,8 @@ def group_files(client, inputs, out_dir, data=None, library=None, ship_data=Fals
             for start, end in _jsonl_parts(path, part_bytes):
                 out_path = os.path.join(out_dir, f"part-{len(tasks):05d}.jsonl")
                 tasks.append(dask.delayed(_group_jsonl_part, pure=False)(setup, path, start, end, out_path))
-    summaries = _compute(client, tasks)
     total = _new_summary()
-    for summary in summaries:
+    for summary in _as_completed(client, tasks):
         _merge(total, summary)
     total["parts"] = len(tasks)
     # Parts that a dying worker left half-written, under their temporary names.
@@ -396,6 +395,15 @@ def group_files(client, inputs, out_dir, data=None, library=None, ship_data=Fals
                       lambda temporary: _write_csv(temporary, flatfile.SUMMARY_COLUMNS,
                                                    flatfile.summary_rows(total["hrgs"]), delimiter))
     return total
+
+
+def _as_completed(client, tasks):
+    """The tasks' results as they come, so that each is taken in while the others run."""
+    if client is None:
+        yield from dask.compute(*tasks)
+        return
+    for _, result in as_completed(client.compute(tasks), with_results=True):
+        yield result
 
 
 def _compute(client, tasks):
