@@ -231,4 +231,4 @@ EOF
 
 # group_many on one thread and a Dask cluster of one worker per core, next to the host's medians.
 PYTHONPATH=$root/python /usr/bin/python3 "$root/bench/python_bench.py" "$work/national/" "$work/requests.jsonl" \
-  "$build/libquorvane.so" "$(sed -n 1p "$work/host.txt" | cut -d' ' -f2)" "$(tail -n 1 "$work/host.txt" | cut -d' ' -f2)"
+  "$build/libquorvane.so" "$quorvane" "$(sed -n 1p "$work/host.txt" | cut -d' ' -f2)" "$(tail -n 1 "$work/host.txt" | cut -d' ' -f2)"
