@@ -34,8 +34,22 @@ def client():
 def host_run(national):
     data, requests = national
     done = host("group", "--data", data, requests)
-    modes = {m: [int(g), int(u)] for m, g, u in re.findall(rb"^  (\w+) +(\d+) +(\d+)$", done.stdout + done.stderr, re.M)}
-    return done.stdout, {m.decode(): counts for m, counts in modes.items()}
+    summary = done.stderr.decode()
+    modes = {m: [int(g), int(u)] for m, g, u in re.findall(r"^  (\w+) +(\d+) +(\d+)$", summary, re.M)}
+    return done.stdout, modes, _most_frequent_hrgs(summary)
+
+
+def _most_frequent_hrgs(summary):
+    """{(level, HRG): count} from the host's lists of the most frequent HRGs of APC spells and of the
+    other modes' episodes."""
+    found, level = {}, None
+    for line in summary.splitlines():
+        if line.startswith("most frequent"):
+            level = {"most frequent HRGs of APC spells": "spell",
+                     "most frequent HRGs of episodes": "episode"}.get(line.split(" (")[0].rstrip(":"))
+        elif level and (match := re.fullmatch(r" +(\d+)  (\S+)", line)):
+            found[(level, match[2])] = int(match[1])
+    return found
 
 
 def _parts(folder):
@@ -48,7 +62,7 @@ def _joined(folder):
 
 def test_a_hundred_thousand_requests_give_the_hosts_output(client, national, host_run, tmp_path):
     data, requests = national
-    expected, host_modes = host_run
+    expected, host_modes, host_hrgs = host_run
     summary = distributed.group_files(client, [requests, requests], str(tmp_path), data, part_bytes=2 << 20)
     assert _joined(tmp_path) == expected + expected
     assert summary["records"] == 200000 and summary["parts"] == len(_parts(tmp_path)) > 2
@@ -56,6 +70,9 @@ def test_a_hundred_thousand_requests_give_the_hosts_output(client, national, hos
     counts = pd.read_csv(tmp_path / "summary.csv", dtype={"HRG": str}, keep_default_na=False)
     assert counts["Count"].sum() == sum(v for v in summary["hrgs"].values())
     assert set(counts["Level"]) == {"spell", "episode"}
+    # The HRGs the host lists, counted over the modes as it counts them.
+    ours = counts.groupby(["Level", "HRG"])["Count"].sum()
+    assert len(host_hrgs) > 10 and {key: ours[key] for key in host_hrgs} == {k: 2 * n for k, n in host_hrgs.items()}
     with pytest.raises(ValueError, match="already holds outputs"):
         distributed.group_files(client, [requests], str(tmp_path), data)
 
@@ -72,7 +89,7 @@ def test_data_the_workers_cannot_prepare_stops_the_run_with_the_plugins_message(
 
 def test_a_killed_worker_loses_and_repeats_no_record(national, host_run, tmp_path):
     data, requests = national
-    expected, _ = host_run
+    expected, _, _ = host_run
     with _cluster() as cluster, Client(cluster) as client:
         pids = client.run(os.getpid)
         outcome = {}
