@@ -97,6 +97,21 @@ while :; do
     [ "$threads" -ge "$cores" ] && break
     threads=$(( threads * 2 > cores ? cores : threads * 2 ))
 done
+# Like for like: the request lines' responses written to a file as well, both runs timed by the wall
+# clock with preparation and the flush of their files; seconds of one run: wall ARGUMENTS...
+wall() {
+    local start end
+    start=$(date +%s.%N)
+    "$quorvane" group --data "$work/national/" -q "$@" >/dev/null
+    end=$(date +%s.%N)
+    awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f\n", e - s }'
+}
+: >"$work/flatfiles.txt"
+for threads in 1 "$cores"; do
+    echo "$threads $(median3 wall --threads "$threads" -o "$work/flat-responses.jsonl" "$work/flat.jsonl")" \
+        "$(median3 wall --threads "$threads" --format csv --force --out-dir "$work/flat" "${flat[@]}")" \
+        >>"$work/flatfiles.txt"
+done
 
 # compare against group, both on every core and writing files: group with the national data alone,
 # compare with it and a next version whose every tenth trigger row gives another HRG. Wall times, each
@@ -205,6 +220,12 @@ if rows:
     for t, lines, flat in rows:
         print(f"{t:>7} {float(lines):12.0f} {float(flat):12.0f} {float(lines) / float(flat):8.2f}x "
               f"{100 * float(flat) / (base * int(t)):9.0f}%")
+rows = [line.split() for line in open(f"{work}/flatfiles.txt") if len(line.split()) == 3]
+if rows:
+    print(f"\n{'threads':>7} {'lines s':>9} {'CSV s':>9} {'CSV time':>9}"
+          "   (both writing files, wall time with preparation, goal <= 1.5x and the same across cores)")
+    for t, lines, flat in rows:
+        print(f"{t:>7} {float(lines):9.2f} {float(flat):9.2f} {float(flat) / float(lines):8.2f}x")
 times = {"group": [], "compare": []}
 for line in open(f"{work}/compare.txt"):
     command, seconds = line.split()
