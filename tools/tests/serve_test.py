@@ -1,6 +1,8 @@
 """`quorvane serve` over HTTP on a free loopback port, one test class per CTest case:
 
-    serve_test.py QUORVANE LIBRARY PLAIN_SAMPLE_DIR SAMPLE_DIR CORPUS_DIR CLASS
+    serve_test.py QUORVANE LIBRARY PLAIN_SAMPLE_DIR SAMPLE_DIR CORPUS_DIR FAKE_LIBRARY CLASS
+
+FAKE_LIBRARY is a stand-in plug-in whose results only responses of gigabytes give (fakeplugin.cpp).
 
 Only the standard library: raw sockets where a test needs a client that misbehaves.
 """
@@ -20,7 +22,7 @@ import threading
 import time
 import unittest
 
-QUORVANE, LIBRARY, PLAIN, SAMPLE, CORPUS = sys.argv[1:6]
+QUORVANE, LIBRARY, PLAIN, SAMPLE, CORPUS, FAKE_LIBRARY = sys.argv[1:7]
 REQUESTS = os.path.join(PLAIN, "requests.jsonl")
 MAX_BODY = 1 << 20
 
@@ -508,6 +510,27 @@ class Stop(unittest.TestCase):
             self.assertIn("stopped; answered 1 request (200: 1), grouped %d records" % expected.count(b"\n"), err)
 
 
+class Unanswerable(unittest.TestCase):
+    """Answers the plug-in gives that the server cannot send: 500 alone, the next request served."""
+
+    def test_a_response_past_what_the_server_sends(self):
+        server = Server(library=FAKE_LIBRARY)
+        self.addCleanup(lambda: server.process.poll() is None and server.process.kill())
+        fine = b'{"Success":true,"Episodes":[{"HRG":"AA01A"}]}'
+        for request in [b'{"Group":"APC","wrap":1}', b'{"Group":"APC","negative":1}']:
+            status, headers, body = server.post(request)
+            self.assertEqual(status, 500, request)
+            self.assertEqual(headers.get("Content-Type"), "application/json")
+            self.assertIn("the response is longer than the server sends", json.loads(body)["Error"])
+            self.assertEqual(server.post(b'{"Group":"APC"}')[::2], (200, fine))
+        # Line for line, such a response is {} in its place, as `group` answers it.
+        lines = b'{"Group":"APC"}\n{"Group":"APC","wrap":1}\n{"Group":"APC"}\n'
+        status, _, body = server.post(lines, "application/x-ndjson")
+        self.assertEqual((status, body), (200, fine + b"\n{}\n" + fine + b"\n"))
+        status, _, err = server.stop()
+        self.assertEqual(status, 0, err)
+
+
 class Cli(unittest.TestCase):
     def test_usage_and_data_errors(self):
         busy = socket.socket()
@@ -556,4 +579,4 @@ class Cli(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=[sys.argv[0], sys.argv[6]], verbosity=2)
+    unittest.main(argv=[sys.argv[0], sys.argv[7]], verbosity=2)
