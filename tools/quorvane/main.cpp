@@ -64,6 +64,13 @@ int main(int argc, char** argv) {
         "file whose first line is the data-file key (default: the quorvane.ini beside the plug-in, "
         "else the key the plug-in was built with)";
 
+    // Where a command's plug-in, its data and its key come from.
+    const auto addPluginOptions = [&](CLI::App& command, auto& options) {
+        command.add_option("--data", options.dataFolder, dataHelp);
+        command.add_option("--library", options.library, libraryHelp);
+        command.add_option("--key-file", options.keyFile, keyHelp);
+    };
+
     // The inputs of the commands that group, request lines or flat files.
     const auto addInputs = [](CLI::App& command, std::vector<std::string>& inputs, std::string& format) {
         command.add_option("INPUT", inputs,
@@ -75,9 +82,7 @@ int main(int argc, char** argv) {
     GroupOptions group;
     CLI::App* groupCommand =
         app.add_subcommand("group", "group JSON requests, one per line, into one response per line");
-    groupCommand->add_option("--data", group.dataFolder, dataHelp);
-    groupCommand->add_option("--library", group.library, libraryHelp);
-    groupCommand->add_option("--key-file", group.keyFile, keyHelp);
+    addPluginOptions(*groupCommand, group);
     groupCommand->add_option("--threads", group.threads, "worker threads (default: one per core)")->check(kAtLeastOne);
     groupCommand->add_option("-o,--output", group.output, "response file (default: standard output)");
     groupCommand->add_option(
@@ -133,9 +138,7 @@ int main(int argc, char** argv) {
 
     SchemaOptions schema;
     CLI::App* schemaCommand = app.add_subcommand("schema", "write the plug-in's schema");
-    schemaCommand->add_option("--data", schema.dataFolder, dataHelp);
-    schemaCommand->add_option("--library", schema.library, libraryHelp);
-    schemaCommand->add_option("--key-file", schema.keyFile, keyHelp);
+    addPluginOptions(*schemaCommand, schema);
     schemaCommand->add_flag("--pretty", schema.pretty, "indent the JSON");
     schemaCommand->add_flag("--crlf", schema.crlf, crlfHelp);
     schemaCommand->footer("Example:\n  quorvane schema --pretty > schema.json");
@@ -167,9 +170,7 @@ int main(int argc, char** argv) {
     CheckOptions check;
     CLI::App* checkCommand =
         app.add_subcommand("check", "report what a reference data folder holds and what each mode lacks");
-    checkCommand->add_option("--data", check.dataFolder, dataHelp);
-    checkCommand->add_option("--library", check.library, libraryHelp);
-    checkCommand->add_option("--key-file", check.keyFile, keyHelp);
+    addPluginOptions(*checkCommand, check);
     checkCommand->footer("Examples:\n  quorvane check\n  quorvane check --data my-classification-enc/");
 
     std::string versionLibrary;
@@ -179,9 +180,7 @@ int main(int argc, char** argv) {
 
     ServeOptions serve;
     CLI::App* serveCommand = app.add_subcommand("serve", "group requests sent over HTTP, and serve a data-entry page");
-    serveCommand->add_option("--data", serve.dataFolder, dataHelp);
-    serveCommand->add_option("--library", serve.library, libraryHelp);
-    serveCommand->add_option("--key-file", serve.keyFile, keyHelp);
+    addPluginOptions(*serveCommand, serve);
     serveCommand->add_option("--host", serve.host, "address to listen on (default: 127.0.0.1, this machine only)");
     serveCommand->add_option("--port", serve.port, "port to listen on; 0 for any free one (default: 8080)")
         ->check(CLI::Range(0, 65535));
@@ -201,9 +200,7 @@ int main(int argc, char** argv) {
         "convert",
         "turn CSV rows into the requests they make, or requests into CSV rows, as group --format csv reads them");
     convertCommand->add_option("--to", convert.to, "jsonl or csv")->required()->check(CLI::IsMember({"jsonl", "csv"}));
-    convertCommand->add_option("--data", convert.dataFolder, dataHelp);
-    convertCommand->add_option("--library", convert.library, libraryHelp);
-    convertCommand->add_option("--key-file", convert.keyFile, keyHelp);
+    addPluginOptions(*convertCommand, convert);
     convertCommand->add_option("--threads", convert.threads, "worker threads (default: one per core)")
         ->check(kAtLeastOne);
     convertCommand->add_option("-o,--output", convert.output, "output file (default: standard output)");
@@ -219,9 +216,7 @@ int main(int argc, char** argv) {
     ExplainOptions explain;
     CLI::App* explainCommand =
         app.add_subcommand("explain", "group JSON requests, one per line, and say step by step how each got its HRG");
-    explainCommand->add_option("--data", explain.dataFolder, dataHelp);
-    explainCommand->add_option("--library", explain.library, libraryHelp);
-    explainCommand->add_option("--key-file", explain.keyFile, keyHelp);
+    addPluginOptions(*explainCommand, explain);
     explainCommand->add_option("--threads", explain.threads, "worker threads (default: one per core)")
         ->check(kAtLeastOne);
     explainCommand->add_option("-o,--output", explain.output, "file for the explanations (default: standard output)");
