@@ -66,7 +66,7 @@ public:
                 case Kind::Triggers:
                     static_cast<const TriggerValueMap*>(table.source)
                         ->ForEach([&](std::string_view code, const GateGroups& groups) {
-                            AddFact(code, t, static_cast<int32_t>(AddGroups(groups)));
+                            AddFact(code, t, groups.empty() ? kNoGroups : static_cast<int32_t>(AddGroups(groups)));
                         });
                     break;
                 case Kind::Combination:

@@ -57,6 +57,8 @@ inline constexpr uint32_t kMostValidationLists = 32;
 using RuleRef = uint32_t;
 inline constexpr RuleRef kNoRule = UINT32_MAX;
 inline constexpr RuleRef kAlwaysRule = UINT32_MAX - 1;
+// A trigger table's fact for a code whose entry has no gate groups.
+inline constexpr int32_t kNoGroups = -1;
 
 // What the directory gives for a text.
 struct ResolvedCode {
@@ -128,11 +130,14 @@ public:
         return fact == nullptr ? nullptr : &fact->value;
     }
     bool Contains(CodeId code, ListRef list) const { return FindFact(code, list.table) != nullptr; }
+    // Whether the table has an entry for the code, with gate groups or without: a value may be named
+    // with no rows, and stages that need it tell that from a missing one.
+    bool Contains(CodeId code, TriggerRef table) const { return FindFact(code, table.table) != nullptr; }
 
-    // None when the table has no entry for the code.
+    // None when the table has no entry for the code, or an entry without groups.
     CompiledGroups Groups(CodeId code, TriggerRef table) const {
         const Fact* fact = FindFact(code, table.table);
-        if (fact == nullptr) return {};
+        if (fact == nullptr || fact->value == kNoGroups) return {};
         const CompiledGroup* first = &groups_[static_cast<uint32_t>(fact->value)];
         return {first, first + 1 + first->following};
     }
