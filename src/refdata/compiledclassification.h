@@ -130,11 +130,9 @@ public:
         return fact == nullptr ? nullptr : &fact->value;
     }
     bool Contains(CodeId code, ListRef list) const { return FindFact(code, list.table) != nullptr; }
-    // Whether the table has an entry for the code, with gate groups or without: a value may be named
-    // with no rows, and stages that need it tell that from a missing one.
-    bool Contains(CodeId code, TriggerRef table) const { return FindFact(code, table.table) != nullptr; }
 
-    // None when the table has no entry for the code, or an entry without groups.
+    // None when the table has no entry for the code, or an entry without groups (a value named with
+    // no rows).
     CompiledGroups Groups(CodeId code, TriggerRef table) const {
         const Fact* fact = FindFact(code, table.table);
         if (fact == nullptr || fact->value == kNoGroups) return {};

@@ -261,21 +261,19 @@ TEST_F(SmallClassification, KeepsRulesWithoutConditionsMissingRulesAndLongTexts)
     EXPECT_EQ(compiled.Value(kNoCode, ListRef{0}), nullptr);
 }
 
-// A value named without rows, as a preparation's requirements may name one: an entry without groups,
-// which the classification tells from no entry.
-TEST_F(SmallClassification, AValueWithoutGroupsHasAnEntryAndNoGroups) {
+// A value named without rows, as a preparation's requirements may name one, has no groups, and the
+// groups of the values beside it are as they were.
+TEST_F(SmallClassification, AValueWithoutRowsHasNoGroups) {
     data.triggers["Core1"]["OPCS"]["P2"];
     ClassificationBuilder builder(data);
     const TriggerRef core = builder.Triggers("Core1", "OPCS").value();
     const CompiledClassification compiled = builder.Compile();
     const CodeId p2 = compiled.Resolve("P2").id;
     ASSERT_NE(p2, kNoCode);
-    EXPECT_TRUE(compiled.Contains(p2, core));
     EXPECT_TRUE(compiled.Groups(p2, core).empty());
-    const CodeId p1 = compiled.Resolve("P1").id;
-    EXPECT_TRUE(compiled.Contains(p1, core));
-    EXPECT_EQ(compiled.Groups(p1, core).size(), 2u);
-    EXPECT_FALSE(compiled.Contains(compiled.Resolve("NONE").id, core));
+    const CompiledGroups p1 = compiled.Groups(compiled.Resolve("P1").id, core);
+    ASSERT_EQ(p1.size(), 2u);
+    EXPECT_EQ(compiled.Outcomes(p1[0]).front().Output(), "AA01A");
 }
 
 TEST(ClassificationBuilder, RefusesMoreValidationListsThanACodeHasBits) {
