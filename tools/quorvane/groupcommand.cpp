@@ -84,9 +84,7 @@ int RunGroup(const GroupOptions& options) {
             }
         },
         [&](Batch& batch) {
-            output.Write(batch.output);
-            // What an interruption reports as written is then there.
-            if (output.InPlace()) output.Flush();
+            output.WriteBatch(batch.output);
             if (rejects) rejects->Write(batch.rejects);
         },
         [&](uint64_t records) { return InterruptedAccount(output, records, "records"); });

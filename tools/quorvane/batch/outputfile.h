@@ -19,8 +19,14 @@ public:
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    // Both throw HostError (failure status) when the write fails.
+    // Each throws HostError (failure status) when the write fails.
     void Write(std::string_view text);
+    // One batch of a run's output, in order. Written in place, it is handed to the file at once, so
+    // that what an interruption reports as written is there.
+    void WriteBatch(std::string_view text) {
+        Write(text);
+        if (InPlace()) Flush();
+    }
     // Hands what is buffered to the file, so that what has been written is there even if the run stops.
     void Flush();
     // Puts the whole file in place (or flushes a stream). Throws HostError when it cannot.

@@ -96,8 +96,7 @@ int ExplainLines(const ExplainOptions& options, const Grouper& grouper, unsigned
                                                            batch.Place(i), inputNames, batch.output);
                                     },
                                     [&](Batch& batch) {
-                                        output.Write(batch.output);
-                                        if (output.InPlace()) output.Flush();
+                                        output.WriteBatch(batch.output);
                                     },
                                     [&](uint64_t records) { return InterruptedAccount(output, records, "records"); });
     pipeline.Run(threads, progress);
@@ -146,8 +145,7 @@ int ExplainRows(const ExplainOptions& options, const Grouper& grouper, unsigned 
             }
         },
         [&](RowsBatch& batch) {
-            output.Write(batch.output);
-            if (output.InPlace()) output.Flush();
+            output.WriteBatch(batch.output);
             counts.Add(batch.counts);
         },
         [&](uint64_t rows) { return InterruptedAccount(output, rows, "rows"); });

@@ -64,8 +64,7 @@ int ToRequests(const ConvertOptions& options, const PluginSchema& schema, unsign
                                                 }
                                             },
                                             [&](RequestsBatch& batch) {
-                                                output.Write(batch.output);
-                                                if (output.InPlace()) output.Flush();
+                                                output.WriteBatch(batch.output);
                                                 counts.Add(batch.counts);
                                             },
                                             [&](uint64_t rows) { return InterruptedAccount(output, rows, "rows"); });
@@ -139,8 +138,7 @@ int ToRows(const ConvertOptions& options, const PluginSchema& schema, unsigned t
                 std::stable_sort(batch.problems.begin(), batch.problems.end(),
                                  [](const auto& a, const auto& b) { return a.line < b.line; });
             }
-            output.Write(std::string_view(batch.output).substr(from));
-            if (output.InPlace()) output.Flush();
+            output.WriteBatch(std::string_view(batch.output).substr(from));
             if (batch.written > 0) {
                 lastKey = batch.lastKey;
                 anyWritten = true;

@@ -164,9 +164,7 @@ int RunCsvGroup(const GroupOptions& options, const std::string& folder, unsigned
             }
         },
         [&](GroupBatch& batch) {
-            files[kEpisodes]->Write(batch.output.episodes);
-            // What an interruption reports as written is then there.
-            if (files[kEpisodes]->InPlace()) files[kEpisodes]->Flush();
+            files[kEpisodes]->WriteBatch(batch.output.episodes);
             if (files[kSpells]) {
                 files[kSpells]->Write(batch.output.spells);
                 files[kUnbundled]->Write(batch.output.unbundled);
