@@ -5,6 +5,7 @@
 
 #include "generator/classification.h"
 #include "refdata/datafiles.h"
+#include "support/sampledata.h"
 
 namespace quorvane::testing {
 namespace {
@@ -16,8 +17,8 @@ struct Generated {
     Generated() {
         generator::Tables sample;
         for (std::string_view name : kDataFileNames) {
-            const std::string plain(name.substr(0, name.size() - 4));  // without ".enc"
-            sample[plain] = ReadFile(std::string(QUORVANE_SOURCE_DIR) + "data/sample/" + plain);
+            const std::string_view table = name.substr(0, name.size() - 8);  // without ".csv.enc"
+            sample[std::string(table) + ".csv"] = SampleTable(table);
         }
         // Enough rows that many codes are named by more tables than a code's record holds in place.
         generator::Counts counts;
