@@ -536,8 +536,12 @@ class Cli(unittest.TestCase):
         busy = socket.socket()
         busy.bind(("127.0.0.1", 0))
         busy.listen()
+        # A port another server listens on is taken, not shared with it.
+        other = Server()
+        self.addCleanup(other.process.kill)
         cases = [  # arguments, status, message
             (["--port", str(busy.getsockname()[1])], 2, "quorvane: cannot listen on 127.0.0.1 port"),
+            (["--port", str(other.port)], 2, f"quorvane: cannot listen on 127.0.0.1 port {other.port}"),
             (["--host", "192.0.2.1"], 2, "quorvane: cannot listen on 192.0.2.1"),
             (["--port", "70000"], 2, "--port"),
             (["--threads", "0"], 2, "--threads"),
@@ -549,6 +553,8 @@ class Cli(unittest.TestCase):
             self.assertEqual(done.returncode, status, arguments)
             self.assertIn(message, done.stderr.decode(), arguments)
         busy.close()
+        status, _, err = other.stop()
+        self.assertEqual(status, 0, err)
 
     def test_the_key_never_appears(self):
         # Data enciphered with a key of their own, given beside a plug-in of its own or by --key-file.

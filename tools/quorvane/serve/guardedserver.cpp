@@ -291,6 +291,7 @@ private:
 GuardedServer::GuardedServer(const ConnectionLimits& limits, unsigned threads)
     : limits_(limits), pool_(std::make_unique<WorkerPool>(threads)) {
     new_task_queue = [this] { return new PoolQueue(*pool_); };
+    set_socket_options(sockets::ListenAlone);
     set_keep_alive_max_count(limits.requestsPerConnection);
     set_keep_alive_timeout(limits.keepAlive.count());
     set_post_routing_handler([](const httplib::Request&, httplib::Response& response) {

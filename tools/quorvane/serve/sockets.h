@@ -26,5 +26,8 @@ void Close(socket_t sock);
 // shutdown; Winsock has no such wake, so the socket is closed there (the loop, failing on it, closes
 // it once more to no effect).
 void StopListening(socket_t sock);
+// Before the bind of a listening socket: no other socket may listen on its address and port, so a
+// second server on a port in use fails instead of sharing it.
+void ListenAlone(socket_t sock);
 
 }  // namespace quorvane::host::sockets

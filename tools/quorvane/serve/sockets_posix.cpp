@@ -38,4 +38,11 @@ void Close(socket_t sock) {
 
 void StopListening(socket_t sock) { shutdown(sock, SHUT_RDWR); }
 
+// Without SO_REUSEPORT, which would let two servers share the port; the port of a server that has
+// just ended can still be taken again at once.
+void ListenAlone(socket_t sock) {
+    const int on = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+}
+
 }  // namespace quorvane::host::sockets

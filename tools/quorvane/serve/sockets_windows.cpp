@@ -39,4 +39,10 @@ void Close(socket_t sock) {
 
 void StopListening(socket_t sock) { closesocket(sock); }
 
+// Winsock's SO_REUSEADDR would let another socket take the port over; this option, set alone, forbids it.
+void ListenAlone(socket_t sock) {
+    const BOOL on = TRUE;
+    setsockopt(sock, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&on), sizeof on);
+}
+
 }  // namespace quorvane::host::sockets
