@@ -605,6 +605,17 @@ TABLE
   [ -e "$work/none.txt" ] && fail "an output written without explanations"
   printf 'nothing here\n' | "$quorvane" explain -q >/dev/null 2>"$work/err"
   expect_status 2 $? "explain an input without requests"
+  # README's accounts in words, each printed in full under its command: what the command prints now.
+  readme="$plain/../../README.md"
+  examples=0
+  while IFS= read -r id; do
+    examples=$((examples + 1))
+    awk -v command="\$ grep '\"Id\":\"$id\"' data/sample/requests.jsonl | ./build/tools/quorvane explain -q" \
+      '$0 == command { shown = 1; next } shown && (/^$/ || /^```/) { exit } shown' "$readme" >"$work/readme.txt"
+    grep "\"Id\":\"$id\"" "$plain/requests.jsonl" | "$quorvane" explain -q | sed '/^$/d' >"$work/now.txt"
+    expect_same "$work/readme.txt" "$work/now.txt" "README's explanation of $id"
+  done < <(sed -n "s/^\$ grep '\"Id\":\"\([^\"]*\)\"' data\/sample\/requests.jsonl | .\/build\/tools\/quorvane explain -q\$/\1/p" "$readme")
+  [ "$examples" -ge 2 ] || fail "README shows $examples explanations in words, where it has shown two"
   ;;
 
 *)
