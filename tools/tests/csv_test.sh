@@ -246,6 +246,17 @@ EOF
   expect_in "$work/err" "$work/odd.jsonl:6: mode \"NRD\" is not converted" "another mode"
   expect_in "$work/err" "1 items left out" "a number left out"
   [ "$(wc -l <"$work/odd.csv")" = 2 ] || fail "rows: $(cat "$work/odd.csv")"
+  # Nesting deeper than a call stack holds: left open it is no request, closed its item is left out.
+  {
+    printf '{"Group":"EM","Spell":{"Episodes":[{"Id":"1","X":'; head -c 1000000 /dev/zero | tr '\0' '['; echo
+    printf '{"Group":"EM","Spell":{"Episodes":[{"Id":"1","X":'; head -c 1000000 /dev/zero | tr '\0' '['
+    head -c 1000000 /dev/zero | tr '\0' ']'; echo '}]}}'
+  } >"$work/deep.jsonl"
+  "$quorvane" convert --to csv --mode EM "$work/deep.jsonl" -o "$work/deep.csv" 2>"$work/err"
+  expect_status 0 $? "convert deeply nested requests"
+  expect_in "$work/err" "2 lines: 1 requests written as rows, 1 not" "deep nesting counts"
+  expect_in "$work/err" "$work/deep.jsonl:1: not a JSON object" "deep nesting left open"
+  expect_in "$work/err" "1 items left out" "deep nesting closed"
   ;;
 
 interrupted)

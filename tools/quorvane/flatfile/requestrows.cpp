@@ -35,7 +35,8 @@ bool Holds(std::string_view text, char c) { return text.find(c) != std::string_v
 RequestRows::Result RequestRows::Write(const char* request, std::string& out) const {
     Result result;
     rapidjson::Document document;
-    if (document.Parse(request).HasParseError() || !document.IsObject()) {
+    // Iterative: a line is whatever the input holds, and its nesting must not cost call stack.
+    if (document.Parse<rapidjson::kParseIterativeFlag>(request).HasParseError() || !document.IsObject()) {
         result.problem = "not a JSON object";
         return result;
     }
