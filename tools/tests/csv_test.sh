@@ -147,6 +147,9 @@ usage)
   printf 'Id,Age\n1,30\n' >"$work/nomode.csv"
   printf 'Group,Id\nEM,1\n' >"$work/ok.csv"
   printf '' >"$work/empty.csv"
+  # A carriage return alone ends a record but no line: the rows behind it on the header's line.
+  printf 'Group,Id\rEM,1\nEM,2\n' >"$work/crheader.csv"
+  printf 'Group,Id\rEM,1\rEM,2\r' >"$work/cronly.csv"
   mkdir -p "$work/taken" && touch "$work/taken/errors.csv"
   touch "$work/afile"
   # arguments | status | text on standard error
@@ -164,6 +167,8 @@ convert --to jsonl $work/nomode.csv|2|$work/nomode.csv: line 1: there is no "Gro
 group --format csv --mode XYZ $work/nomode.csv|2|--mode: unknown mode "XYZ" (the modes are APC, NAC, EM, ACC, NCC, PCC, NRD)
 group --format csv --keep Ward $work/ok.csv|2|$work/ok.csv: line 1: --keep names the column "Ward", which the header does not have
 group --format csv $work/empty.csv|2|$work/empty.csv is empty
+group --format csv $work/crheader.csv|2|$work/crheader.csv: line 1: the header cannot be read: a carriage return without a line feed ends it early
+convert --to jsonl $work/cronly.csv|2|$work/cronly.csv: line 1: the header cannot be read: a carriage return without a line feed ends it early
 group --format csv --out-dir $work/taken $work/ok.csv|2|$work/taken/errors.csv exists: give --force to replace it
 group --format csv --out-dir $work/o -o $work/x $work/ok.csv|2|-o and --out-dir do not go together
 group --format csv --delimiter : $work/ok.csv|2|

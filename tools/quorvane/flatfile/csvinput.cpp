@@ -27,16 +27,19 @@ std::optional<uint64_t> SizeOf(std::FILE* stream) {
     return static_cast<uint64_t>(info.st_size);
 }
 
-// The first record of a text, or why it cannot be read.
+// The first record of a text, or why it cannot be read, and whether anything came after it.
 class FirstRecord : public CsvRecordHandler {
 public:
     std::optional<std::vector<std::string>> fields;
     std::string problem;
+    bool more = false;
 
     void Record(const CsvRecord& record) override {
+        more = more || fields || !problem.empty();
         if (!fields && problem.empty()) fields.emplace(record.fields.begin(), record.fields.end());
     }
     void Unreadable(uint64_t, std::string_view reason, std::string_view) override {
+        more = more || fields || !problem.empty();
         if (!fields && problem.empty()) problem = reason;
     }
 };
@@ -76,6 +79,12 @@ CsvInput::CsvInput(const std::vector<std::string>& paths, const PluginSchema& sc
                             sources_[i].name + " is empty: a CSV input starts with its header line");
         FirstRecord header;
         parser_.Parse(std::string_view(file.buffer).substr(0, end), 1, 0, header);
+        // The library also ends a record at a carriage return alone, which ends no line: the rows
+        // after one on the header's line would be lost unread.
+        if (header.fields && header.more) {
+            header.fields.reset();
+            header.problem = "a carriage return without a line feed ends it early";
+        }
         if (!header.fields)
             throw HostError(exit_status::kUsage, sources_[i].name + ": line 1: the header cannot be read: " +
                                                      (header.problem.empty() ? "it is blank" : header.problem));
