@@ -2,6 +2,7 @@
 
 import json
 import os
+import threading
 
 import pytest
 
@@ -134,3 +135,42 @@ def test_explain_is_the_response_with_a_trace_whose_last_hrg_steps_are_the_recor
 def test_threads_must_be_positive(grouper):
     with pytest.raises(ValueError):
         grouper.group_many([], threads=0)
+
+
+EM_REQUEST = '{"Group":"EM","Spell":{"Episodes":[{"Id":"1","Age":"30","Invest":["01","05"],"Treat":["01","12"]}]}}'
+
+
+def test_closing_waits_for_the_calls_running_and_later_calls_raise():
+    grouper = quorvane.Grouper()
+    uses = [lambda: grouper.group_json(EM_REQUEST), lambda: grouper.group(EM_REQUEST),
+            lambda: list(grouper.group_many([EM_REQUEST] * 300)),
+            lambda: list(grouper.group_many([EM_REQUEST] * 300, threads=3)), grouper.schema]
+    started = threading.Barrier(len(uses) + 1)
+    outcomes = [None] * len(uses)
+
+    def use_until_closed(index):
+        try:
+            uses[index]()
+            started.wait()
+            # Each use is on the handle or about to be when close() comes; a million is a run that never saw it.
+            for _ in range(1000000):
+                uses[index]()
+        except ValueError as error:
+            outcomes[index] = str(error)
+
+    threads = [threading.Thread(target=use_until_closed, args=(i,)) for i in range(len(uses))]
+    for thread in threads:
+        thread.start()
+    started.wait()
+    grouper.close()
+    for thread in threads:
+        thread.join()
+    assert outcomes == ["quorvane: the grouper is closed"] * len(uses)
+    # A caller this thread kept from before the close never reaches the freed handle either.
+    with quorvane.Grouper() as closed:
+        closed.group_json(EM_REQUEST)
+    for use in [lambda: closed.group_json(EM_REQUEST.encode()), lambda: closed.group(EM_REQUEST), closed.schema,
+                lambda: closed.explain(EM_REQUEST), lambda: next(closed.group_many([EM_REQUEST]))]:
+        with pytest.raises(ValueError, match="the grouper is closed"):
+            use()
+    closed.close()
