@@ -98,10 +98,13 @@ class Library:
                 result = function(handle, *texts, buffer, c_capacity)
                 # Below the capacity the result is the text and its terminator; at or above it the
                 # text may have been cut (equality cannot tell), so ask again with room for the NUL.
-                if 0 < result < capacity:
+                if 0 < result < capacity and buffer[result - 1] == b"\0":
                     return string_at(buffer, result - 1)
-                if result <= 0:
-                    raise RuntimeError(f"quorvane: the plug-in {path} returned no response")
+                # Past 2 GiB the 32-bit result turns negative or wraps to a smaller one, whose NUL is
+                # then not where it says: the text was cut.
+                if result < capacity:
+                    raise RuntimeError(f"quorvane: the response of the plug-in {path} is longer than its 32-bit "
+                                       "result can describe")
                 buffer = ctypes.create_string_buffer(max(result + 1, _MINIMUM_BUFFER))
                 capacity = len(buffer)
                 c_capacity = ctypes.c_uint64(capacity)

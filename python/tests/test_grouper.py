@@ -174,3 +174,20 @@ def test_closing_waits_for_the_calls_running_and_later_calls_raise():
         with pytest.raises(ValueError, match="the grouper is closed"):
             use()
     closed.close()
+
+
+def _echoing(copies, value):
+    # The response repeats the episode's Age once for each name in ExtraEpisodeItems, and the plug-in
+    # counts past the buffer without holding the response, so a short request has a long response.
+    return json.dumps({"Group": "EM", "ExtraEpisodeItems": ["Age"] * copies, "Spell": {"Episodes": [{"Age": value}]}})
+
+
+@pytest.mark.parametrize("past", [2**31 + 2**20, 2**32 + 2**20], ids=["negative result", "result wrapped to positive"])
+def test_a_response_longer_than_the_32_bit_result_can_describe_raises(grouper, past):
+    value = "x" * 1000000
+    one, two = (len(grouper.group_json(_echoing(copies, value))) for copies in (1, 2))
+    copies = (past - one) // (two - one) + 1
+    with pytest.raises(RuntimeError, match="longer than its 32-bit result can describe"):
+        grouper.group_json(_echoing(copies, value))
+    # The grouper goes on answering whole responses.
+    assert len(grouper.group_json(_echoing(2, value))) == two
