@@ -12,8 +12,8 @@ from quorvane.grouper import Grouper
 
 
 def _texts(column):
-    """A column's cells as texts; a missing value is the empty text."""
-    return ["" if v is None or (isinstance(v, float) and v != v) else str(v) for v in column.tolist()]
+    """A column's cells as texts; a missing value (None, NaN, pandas.NA, NaT) is the empty text."""
+    return ["" if missing else str(v) for v, missing in zip(column.tolist(), column.isna().tolist())]
 
 
 def rows_of(df):

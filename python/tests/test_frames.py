@@ -173,3 +173,17 @@ def test_frames_equal_the_hosts_csv_outputs(flat_file, tmp_path):
         theirs = pd.read_csv(tmp_path / f"{name}.csv", dtype=str, keep_default_na=False)
         theirs["Line"] = theirs["Line"].astype("int64")
         pd.testing.assert_frame_equal(frame, theirs, check_dtype=False, obj=name)
+
+
+@pytest.mark.parametrize("missing", [None, float("nan"), pd.NA, pd.NaT], ids=["None", "NaN", "NA", "NaT"])
+def test_a_missing_cell_is_the_empty_text(grouper, missing):
+    cells = {"Group": ["EM", "EM"], "SpellId": ["A", "B"], "Age": ["", "31"], "Invest": ["01", "01"],
+             "Treat": ["01", "01"]}
+    expected = group_frame(pd.DataFrame(cells), grouper=grouper)
+    cells["Age"] = [missing, "31"]
+    as_objects = pd.DataFrame(cells, dtype=object)
+    for frame in (as_objects, as_objects.astype("string")):
+        for ours, theirs in zip(group_frame(frame, grouper=grouper), expected):
+            pd.testing.assert_frame_equal(ours, theirs)
+    # The blank Age is what made the first spell ungroupable.
+    assert list(expected[3]["Message"]) == ["is blank"]
