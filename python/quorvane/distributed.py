@@ -225,10 +225,26 @@ def _episode_hrgs(responses):
     for response in responses:
         episodes = response.find(_EPISODES)
         hrgs = _HRG.findall(response, episodes) if episodes >= 0 else []
-        if not hrgs or len(hrgs) != response.count(_EPISODE, episodes) or _ERROR_HRG in hrgs or b"" in hrgs:
+        count = response.count(_EPISODE, episodes) if episodes >= 0 else 0
+        if len(hrgs) > count:
+            hrgs = _first_hrgs(response, episodes)
+        if not hrgs or len(hrgs) != count or _ERROR_HRG in hrgs or b"" in hrgs:
             ungrouped += 1
         found += hrgs
     return found, ungrouped
+
+
+def _first_hrgs(response, episodes):
+    """Each episode's first "HRG", as the host takes it: an episode repeats it when ExtraEpisodeItems
+    asks for it. An episode starts where its "Success" stands, which it has once."""
+    hrgs, start = [], response.find(_EPISODE, episodes)
+    while start >= 0:
+        end = response.find(_EPISODE, start + len(_EPISODE))
+        match = _HRG.search(response, start, end if end >= 0 else len(response))
+        if match:
+            hrgs.append(match.group(1))
+        start = end
+    return hrgs
 
 
 def _jsonl_parts(path, part_bytes):

@@ -2,6 +2,7 @@
 when a worker is killed in the middle of the run."""
 
 import csv
+import json
 import os
 import re
 import signal
@@ -15,7 +16,7 @@ import pytest
 from distributed import Client, LocalCluster
 
 import quorvane
-from conftest import flat_rows, host, host_has_csv, read_jsonl
+from conftest import SAMPLE, SAMPLE_REQUESTS, flat_rows, host, host_has_csv, read_jsonl
 from quorvane import distributed
 from quorvane.frames import group_frame
 
@@ -75,6 +76,22 @@ def test_a_hundred_thousand_requests_give_the_hosts_output(client, national, hos
     assert len(host_hrgs) > 10 and {key: ours[key] for key in host_hrgs} == {k: 2 * n for k, n in host_hrgs.items()}
     with pytest.raises(ValueError, match="already holds outputs"):
         distributed.group_files(client, [requests], str(tmp_path), data)
+
+
+def test_an_hrg_a_request_asks_for_again_is_counted_once(client, tmp_path):
+    # ExtraEpisodeItems and ExtraSpellItems may name the HRG, which the response then holds twice.
+    plain = read_jsonl(SAMPLE_REQUESTS)
+    again = [dict(r, ExtraEpisodeItems=["HRG"], ExtraSpellItems=["HRG"]) for r in plain]
+    counts = {}
+    for name, requests in (("plain", plain), ("again", again)):
+        path = tmp_path / f"{name}.jsonl"
+        path.write_text("".join(json.dumps(r) + "\n" for r in requests))
+        counts[name] = distributed.group_files(client, [str(path)], str(tmp_path / name), SAMPLE)
+        host_summary = host("group", "--data", SAMPLE, str(path)).stderr.decode()
+        host_modes = {m: [int(g), int(u)] for m, g, u in re.findall(r"^  (\w+) +(\d+) +(\d+)$", host_summary, re.M)}
+        assert counts[name]["modes"] == host_modes, name
+    assert counts["again"]["hrgs"] == counts["plain"]["hrgs"]
+    assert sum(g for g, _ in counts["plain"]["modes"].values()) > 0
 
 
 @pytest.mark.parametrize("ship_data", [False, True])
