@@ -27,20 +27,18 @@ std::optional<uint64_t> SizeOf(std::FILE* stream) {
     return static_cast<uint64_t>(info.st_size);
 }
 
-// The first record of a text, or why it cannot be read, and whether anything came after it.
+// The first record of a text, or why it cannot be read, and how many records, readable or not, it held.
 class FirstRecord : public CsvRecordHandler {
 public:
     std::optional<std::vector<std::string>> fields;
     std::string problem;
-    bool more = false;
+    size_t records = 0;
 
     void Record(const CsvRecord& record) override {
-        more = more || fields || !problem.empty();
-        if (!fields && problem.empty()) fields.emplace(record.fields.begin(), record.fields.end());
+        if (records++ == 0) fields.emplace(record.fields.begin(), record.fields.end());
     }
     void Unreadable(uint64_t, std::string_view reason, std::string_view) override {
-        more = more || fields || !problem.empty();
-        if (!fields && problem.empty()) problem = reason;
+        if (records++ == 0) problem = reason;
     }
 };
 
@@ -81,7 +79,7 @@ CsvInput::CsvInput(const std::vector<std::string>& paths, const PluginSchema& sc
         parser_.Parse(std::string_view(file.buffer).substr(0, end), 1, 0, header);
         // The library also ends a record at a carriage return alone, which ends no line: the rows
         // after one on the header's line would be lost unread.
-        if (header.fields && header.more) {
+        if (header.fields && header.records > 1) {
             header.fields.reset();
             header.problem = "a carriage return without a line feed ends it early";
         }
