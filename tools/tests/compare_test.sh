@@ -162,19 +162,29 @@ bad_lines)
   [ "$(sed 's/^{"Line":\([0-9]*\),.*/\1/' "$work/out/changed.jsonl" | tr '\n' ' ')" = "1 5 2 " ] ||
     fail "changed lines numbered $(sed 's/^{"Line":\([0-9]*\),.*/\1/' "$work/out/changed.jsonl" | tr '\n' ' ')"
   expect_in "$work/out/report.html" "Not compared, as no grouping request (not JSON, or no &quot;Group&quot;): 4 lines" "the page"
-  # input | exit status | message
+  # input | --out-dir | exit status | message
   printf 'not JSON\n[]\n' >"$work/none.jsonl"
   : >"$work/empty.jsonl"
-  while IFS='|' read -r input status text; do
+  printf 'Group,Id\n' >"$work/header.csv"
+  mkdir "$work/mine" && printf 'previous\n' >"$work/mine/report.html" && printf 'notes\n' >"$work/mine/notes.txt"
+  while IFS='|' read -r input out status text; do
     [ -z "$input" ] && continue
-    rm -rf "$work/out"
-    "$quorvane" compare --base "$sample" --new "$next" --out-dir "$work/out" "$input" 2>"$work/err"
+    rm -rf "$work/new"
+    before=$(folder_state "$work" err)
+    format=jsonl && [ "${input##*.}" = csv ] && format=csv
+    "$quorvane" compare --format "$format" --base "$sample" --new "$next" --out-dir "$out" "$input" 2>"$work/err"
     expect_status "$status" $? "$input"
     expect_in "$work/err" "$text" "$input"
-    [ -z "$(ls -A "$work/out")" ] || fail "$input: outputs were left: $(ls -A "$work/out")"
+    # Refused, it leaves every folder as it found it: a folder it made is gone, one there stays whole.
+    [ "$(folder_state "$work" err)" = "$before" ] ||
+      fail "$input --out-dir $out: files changed: $(diff <(echo "$before") <(folder_state "$work" err))"
   done <<TABLE
-$work/none.jsonl|2|quorvane: no line of the input is a grouping request (not JSON, or no "Group"); first: $work/none.jsonl:1, $work/none.jsonl:2
-$work/empty.jsonl|2|quorvane: the input holds no requests
+$work/none.jsonl|$work/new|2|quorvane: no line of the input is a grouping request (not JSON, or no "Group"); first: $work/none.jsonl:1, $work/none.jsonl:2
+$work/empty.jsonl|$work/new|2|quorvane: the input holds no requests
+$work/header.csv|$work/new/deeper|2|quorvane: the input holds no rows
+/proc/self/mem|$work/new|1|quorvane: reading /proc/self/mem failed: Input/output error
+$work/none.jsonl|$work/mine|2|quorvane: no line of the input is a grouping request
+$work/header.csv|$work/mine|2|quorvane: the input holds no rows
 TABLE
   # An output that is an input is refused before anything is read or written.
   mkdir -p "$work/out" && cp "$work/a.jsonl" "$work/out/changed.jsonl"

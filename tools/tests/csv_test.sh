@@ -150,15 +150,21 @@ usage)
   # A carriage return alone ends a record but no line: the rows behind it on the header's line.
   printf 'Group,Id\rEM,1\nEM,2\n' >"$work/crheader.csv"
   printf 'Group,Id\rEM,1\rEM,2\r' >"$work/cronly.csv"
+  printf 'Group,Id\n' >"$work/header.csv"
   mkdir -p "$work/taken" && touch "$work/taken/errors.csv"
+  mkdir "$work/mine" "$work/parent" && printf 'notes\n' >"$work/mine/notes.txt"
   touch "$work/afile"
   # arguments | status | text on standard error
   while IFS='|' read -r arguments status text; do
     [ -z "$arguments" ] && continue
     eval "set -- $arguments"
+    before=$(folder_state "$work" err)
     "$quorvane" "$@" </dev/null >/dev/null 2>"$work/err"
     expect_status "$status" $? "quorvane $arguments"
     [ -z "$text" ] || expect_in "$work/err" "quorvane: $text" "quorvane $arguments"
+    # Refused, it leaves every folder as it found it: an --out-dir it made is gone, one there stays whole.
+    [ "$(folder_state "$work" err)" = "$before" ] ||
+      fail "quorvane $arguments: files changed: $(diff <(echo "$before") <(folder_state "$work" err))"
   done <<TABLE
 group --format csv $work/twice.csv|2|$work/twice.csv: line 1: the header has the column "Id" twice
 group --format csv $work/both.csv|2|$work/both.csv: line 1: the array item Diagnosis has both a column "Diagnosis" and numbered columns such as "Diagnosis_1"
@@ -173,6 +179,10 @@ group --format csv --out-dir $work/taken $work/ok.csv|2|$work/taken/errors.csv e
 group --format csv --out-dir $work/o -o $work/x $work/ok.csv|2|-o and --out-dir do not go together
 group --format csv --delimiter : $work/ok.csv|2|
 group --format csv --out-dir $work/afile/sub $work/ok.csv|1|cannot make the folder $work/afile/sub
+group --format csv --out-dir $work/new $work/header.csv|2|the input holds no rows
+group --format csv --out-dir $work/parent/new/deeper/ $work/header.csv|2|the input holds no rows
+group --format csv --out-dir $work/mine $work/header.csv|2|the input holds no rows
+group --format csv --force --out-dir $work/taken $work/header.csv|2|the input holds no rows
 TABLE
   [ "$(wc -c <"$work/taken/errors.csv")" = 0 ] || fail "an output that exists was written"
   # A folder where an output's file goes: nothing is written, not even under a temporary name.
@@ -282,7 +292,7 @@ interrupted)
   wait $pid
   expect_status 130 $? "SIGINT"
   exec 3>&-
-  [ -d "$work/out" ] && [ -z "$(ls -A "$work/out")" ] || fail "files were left: $(ls -A "$work/out")"
+  [ -e "$work/out" ] && fail "the folder it made was left: $(ls -A "$work/out")"
   grep -qE "^quorvane: interrupted: [1-9][0-9]* rows had been written; $work/out/episodes.csv was not produced\$" "$work/err" ||
     fail "no account of the rows: $(cat "$work/err")"
   ;;

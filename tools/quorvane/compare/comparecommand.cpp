@@ -12,6 +12,7 @@
 
 #include "quorvane/batch/inputreader.h"
 #include "quorvane/batch/outputfile.h"
+#include "quorvane/batch/outputfolder.h"
 #include "quorvane/batch/pipeline.h"
 #include "quorvane/batch/progress.h"
 #include "quorvane/compare/comparesummary.h"
@@ -108,13 +109,7 @@ struct Outputs {
           reportPath((folder / "report.html").u8string()) {}
 
     void Open() {
-        if (!folder.empty()) {
-            std::error_code error;
-            std::filesystem::create_directories(folder, error);
-            if (error)
-                throw HostError(exit_status::kFailure,
-                                "cannot make the folder " + folder.u8string() + ": " + error.message());
-        }
+        made.emplace(folder.u8string());
         transitions = std::make_unique<OutputFile>(transitionsPath);
         changed = std::make_unique<OutputFile>(changedPath);
         report = std::make_unique<OutputFile>(reportPath);
@@ -126,6 +121,7 @@ struct Outputs {
 
     const std::filesystem::path folder;
     const std::string transitionsPath, changedPath, reportPath;
+    std::optional<OutputFolder> made;  // before the files, so that it outlives their temporaries
     std::unique_ptr<OutputFile> transitions, changed, report;
 };
 

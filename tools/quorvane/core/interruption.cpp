@@ -14,14 +14,29 @@ namespace {
 std::atomic<int> status{0};
 std::once_flag watching;
 
-struct Temporaries {
+// What an interruption removes.
+struct Leftovers {
     std::mutex mutex;
-    std::vector<std::string> paths;
+    std::vector<std::string> files;    // temporaries, removed first
+    std::vector<std::string> folders;  // outermost first
 };
 
-Temporaries& Registered() {
-    static Temporaries temporaries;
-    return temporaries;
+Leftovers& Registered() {
+    static Leftovers leftovers;
+    return leftovers;
+}
+
+void Add(std::vector<std::string> Leftovers::*list, const std::string& path) {
+    Leftovers& leftovers = Registered();
+    std::lock_guard<std::mutex> lock(leftovers.mutex);
+    (leftovers.*list).push_back(path);
+}
+
+void Drop(std::vector<std::string> Leftovers::*list, const std::string& path) {
+    Leftovers& leftovers = Registered();
+    std::lock_guard<std::mutex> lock(leftovers.mutex);
+    std::vector<std::string>& paths = leftovers.*list;
+    paths.erase(std::remove(paths.begin(), paths.end(), path), paths.end());
 }
 
 }  // namespace
@@ -32,24 +47,18 @@ void Watch() {
 
 int Status() { return status.load(); }
 
-void AddTemporary(const std::string& path) {
-    Temporaries& temporaries = Registered();
-    std::lock_guard<std::mutex> lock(temporaries.mutex);
-    temporaries.paths.push_back(path);
-}
-
-void DropTemporary(const std::string& path) {
-    Temporaries& temporaries = Registered();
-    std::lock_guard<std::mutex> lock(temporaries.mutex);
-    auto& paths = temporaries.paths;
-    paths.erase(std::remove(paths.begin(), paths.end(), path), paths.end());
-}
+void AddTemporary(const std::string& path) { Add(&Leftovers::files, path); }
+void DropTemporary(const std::string& path) { Drop(&Leftovers::files, path); }
+void AddFolder(const std::string& path) { Add(&Leftovers::folders, path); }
+void DropFolder(const std::string& path) { Drop(&Leftovers::folders, path); }
 
 void Stop(const std::string& account) {
-    Temporaries& temporaries = Registered();
+    Leftovers& leftovers = Registered();
     // Held to the end: no output is committed or added meanwhile.
-    temporaries.mutex.lock();
-    for (const std::string& path : temporaries.paths) RemoveFile(path.c_str());
+    leftovers.mutex.lock();
+    for (const std::string& path : leftovers.files) RemoveFile(path.c_str());
+    for (auto folder = leftovers.folders.rbegin(); folder != leftovers.folders.rend(); ++folder)
+        RemoveEmptyFolder(folder->c_str());
     std::fprintf(stderr, "quorvane: interrupted: %s\n", account.c_str());
     std::fflush(stderr);
     ExitNow(Status());

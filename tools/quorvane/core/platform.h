@@ -60,6 +60,8 @@ bool SyncToDisk(std::FILE* stream);
 bool MoveIntoPlace(const std::string& from, const std::string& to, std::string& error);
 // Safe to call from the interruption path: removes the name even while the file is still open.
 void RemoveFile(const char* path);
+// Removes `path` when it is an empty folder; a folder that holds anything, and what is no folder, stay.
+void RemoveEmptyFolder(const char* path);
 
 // From then on SIGINT and SIGTERM (on Windows: Ctrl-C, and Ctrl-Break or closing the console) only
 // store 130 or 143 in `status`; the run looks at it and stops itself.

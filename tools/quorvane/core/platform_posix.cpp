@@ -117,6 +117,8 @@ bool MoveIntoPlace(const std::string& from, const std::string& to, std::string& 
 
 void RemoveFile(const char* path) { unlink(path); }
 
+void RemoveEmptyFolder(const char* path) { rmdir(path); }
+
 void WatchInterrupts(std::atomic<int>* status) {
     interruptStatus = status;
     struct sigaction action {};

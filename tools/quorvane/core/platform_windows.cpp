@@ -189,6 +189,8 @@ bool MoveIntoPlace(const std::string& from, const std::string& to, std::string& 
 
 void RemoveFile(const char* path) { DeleteFileW(Wide(path).c_str()); }
 
+void RemoveEmptyFolder(const char* path) { RemoveDirectoryW(Wide(path).c_str()); }
+
 void WatchInterrupts(std::atomic<int>* status) { interruptStatus.store(status); }
 
 void ExitNow(int status) {

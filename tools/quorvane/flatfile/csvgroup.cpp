@@ -6,10 +6,10 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
-#include <system_error>
 
 #include "quorvane/batch/groupingstats.h"
 #include "quorvane/batch/outputfile.h"
+#include "quorvane/batch/outputfolder.h"
 #include "quorvane/batch/pipeline.h"
 #include "quorvane/core/hosterror.h"
 #include "quorvane/core/platform.h"
@@ -103,14 +103,12 @@ int RunCsvGroup(const GroupOptions& options, const std::string& folder, unsigned
             if (std::find(ignored.begin(), ignored.end(), name) == ignored.end()) ignored.push_back(name);
     const FlatColumns columns(modes, csv);
 
+    // Taken back, when the run fails, after the files' temporaries are gone.
+    const OutputFolder outputFolder(options.outDir);
     std::unique_ptr<OutputFile> files[kFiles];
     if (options.outDir.empty()) {
         files[kEpisodes] = std::make_unique<OutputFile>(options.output);
     } else {
-        std::error_code error;
-        std::filesystem::create_directories(outDir, error);
-        if (error)
-            throw HostError(exit_status::kFailure, "cannot make the folder " + options.outDir + ": " + error.message());
         for (int file = 0; file < kFiles; ++file) {
             try {
                 files[file] = std::make_unique<OutputFile>(paths[static_cast<size_t>(file)]);
