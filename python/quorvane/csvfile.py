@@ -140,7 +140,7 @@ def parse(text, first_line, width, delimiter):
 
     def deliver():
         """Hands over the records ended; False when one of them made reading start again."""
-        nonlocal start_line
+        nonlocal start, start_line
         ended, machine.ended = machine.ended, []
         for fields in ended:
             if width and len(fields) != width:
@@ -150,7 +150,7 @@ def parse(text, first_line, width, delimiter):
                 unreadable.append((start_line, _field_count(len(fields), width), _first_line(text, start)))
             else:
                 records.append((start_line, fields))
-            start_line = line  # a later record ended on the same line starts on it
+            start, start_line = pos, line  # a later record ended on the same line starts on it
         return True
 
     while True:

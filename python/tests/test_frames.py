@@ -96,6 +96,10 @@ def test_headers_the_convention_cannot_read(modes, header, arguments, message):
     (b'"a\nb",c,d\ne,f\n', [(3, [b"e", b"f"])], [(1, "3 fields where the header has 2", b'"a'),
                                                   (2, "a quote inside an unquoted cell, or after a closing quote",
                                                    b'b",c,d')]),
+    # A record that starts after a carriage return, on a record's last line, starts on that line.
+    (b'a,"b\nc"\rd,"e\nf"g\nh,i\n', [(1, [b"a", b"b\nc"]), (4, [b"h", b"i"])],
+     [(2, "a quote inside an unquoted cell, or after a closing quote", b'c"\rd,"e'),
+      (3, "a quote inside an unquoted cell, or after a closing quote", b'f"g')]),
 ])
 def test_csv_text_reads_as_the_host_reads_it(text, records, unreadable):
     assert csvfile.parse(text, 1, 2, ",") == (records, unreadable)

@@ -74,6 +74,11 @@ TEST(CsvParser, ReadsRecordsWithTheirFirstLines) {
          2,
          {"1!3 fields where the header has 2!a,\"b",
           "2!a quote inside an unquoted cell, or after a closing quote!c\",d", "3:e|f"}},
+        {"a record after a carriage return fails on the line it starts on",
+         "a,\"b\nc\"\rd,\"e\nf\"g\nh,i\n",
+         2,
+         {"1:a|b\nc", "2!a quote inside an unquoted cell, or after a closing quote!c\"\rd,\"e",
+          "3!a quote inside an unquoted cell, or after a closing quote!f\"g", "4:h|i"}},
         {"any width when none is asked", "a\nb,c,d\n", 0, {"1:a", "2:b|c|d"}},
     };
     for (const Case& c : cases) EXPECT_EQ(Parsed(c.text, c.fields), c.expected) << c.name;

@@ -100,7 +100,9 @@ void CsvParser::Parse(std::string_view text, uint64_t firstLine, size_t fields, 
                 handler.Record(record_);
             }
             field = end;
-            recordLine = line;  // a later record ended on the same line starts on it
+            // A later record ended on the same line starts on it.
+            recordStart = pos;
+            recordLine = line;
         }
         if (field == fieldEnds_.size()) {
             used_ = 0;
