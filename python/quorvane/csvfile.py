@@ -1,18 +1,20 @@
 """CSV files as `quorvane group --format csv` reads them: RFC 4180 held strictly (a quote inside an
 unquoted cell or after a closing quote makes a record unreadable), nothing trimmed, blank lines no
 records, a record that cannot be read costing only its first line; and a file cut into parts between
-rows and between spells, with byte counts rather than a parse of the whole file."""
+rows and between spells, where the reader of the whole file stands between records."""
 
 import os
 import re
+
+import numpy
 
 from quorvane import flatfile
 
 _BLOCK = 1 << 22
 _BOM = b"\xef\xbb\xbf"
-# A quoted region this long is taken for a stray quote: a part is then cut at a line feed, so that a
-# part stays bounded whatever the file holds.
-_MAX_QUOTED = 64 << 20
+# A record still open this far from its start is taken for a stray quote: it ends at its first line
+# feed, and so does its part, so that a part stays bounded whatever the file holds.
+_MAX_RECORD = 64 << 20
 
 _ROW, _NOT_BEGUN, _BEGUN, _MIGHT_END = range(4)
 _QUOTE, _CR, _LF = ord('"'), ord("\r"), ord("\n")
@@ -200,113 +202,207 @@ def read_header(path, delimiter):
     is skipped. Raises ValueError for a file that has no header the convention can read."""
     with open(path, "rb") as file:
         head = file.read(len(_BOM))
-        skipped = len(_BOM) if head == _BOM else 0
-        file.seek(skipped)
-        reader = _RowReader(file, skipped)
-        raw = reader.next()
-    if raw is None:
+        scanner = _Scanner(file, len(_BOM) if head == _BOM else 0, 1, 0, delimiter)
+        raw, _ = scanner.unit()
+    if not raw:
         raise ValueError(f"quorvane: {path} is empty: a CSV input starts with its header line")
     records, unreadable = parse(raw, 1, 0, delimiter)
-    if not records:
+    # A record read before one that cannot be read on its line came first.
+    if not records or unreadable and unreadable[0][0] < records[0][0]:
         why = unreadable[0][1] if unreadable else "it is blank"
         raise ValueError(f"quorvane: {path}: line 1: the header cannot be read: {why}")
-    return decode(records[0][1]), reader.offset, 1 + raw.count(b"\n")
+    if len(records) + len(unreadable) > 1:
+        # A carriage return alone ends a record but no line: the rows after it would be lost unread.
+        raise ValueError(f"quorvane: {path}: line 1: the header cannot be read: "
+                         "a carriage return without a line feed ends it early")
+    return decode(records[0][1]), scanner.offset, scanner.line
 
 
-class _RowReader:
-    """The rows of a file from `offset` as raw bytes with their line end, cut where a line feed stands
-    outside quotes (an even count of quotation marks since the row's start). `quotes` is the count
-    between the start of the row `offset` stands in and `offset`."""
+def _odd_lines(buffer, start, end):
+    """The offsets in `buffer` of the lines of buffer[start:end], whole lines, that hold an odd count
+    of quotes."""
+    first = buffer.find(b'"', start, end)
+    if first < 0:
+        return numpy.empty(0, numpy.int64)
+    start = buffer.rfind(b"\n", start, first) + 1 or start
+    view = numpy.frombuffer(buffer, numpy.uint8, end - start, start)
+    quotes = numpy.flatnonzero(view == _QUOTE)
+    feeds = numpy.flatnonzero(view == _LF)
+    counts = numpy.diff(numpy.searchsorted(quotes, feeds), prepend=0)
+    starts = numpy.concatenate(([0], feeds[:-1] + 1))
+    return starts[counts % 2 == 1] + start
 
-    def __init__(self, file, offset, quotes=0):
+
+class _Scanner:
+    """Follows `parse` through a file from a line start between records, keeping none of them: it
+    stops only at line starts where `parse` of the whole file stands between records having read
+    nothing at or past them, so that a part ending there gives the records and rejections, with
+    their lines, of the whole file. `offset` and `line` are where it stands. It holds the bytes from
+    the start of the record being read, at most about `_MAX_RECORD`, and skips the lines that need
+    no parse (an even count of quotes) at the speed of a byte search."""
+
+    def __init__(self, file, offset, line, width, delimiter):
         file.seek(offset)
-        self._file = file
-        self.offset = offset  # where the next row starts
-        self._buffer = b""
-        self._quotes = quotes
+        self._file, self._width = file, width
+        self._machine = _Machine(delimiter.encode())
+        self._buffer, self._base, self._ended = b"", offset, False
+        self.offset, self.line = offset, line
+        # The starts of the lines of [_odd_from, _odd_to) that hold an odd count of quotes.
+        self._odd, self._odd_from, self._odd_to = None, 0, 0
 
-    def next(self):
-        """The next row's bytes, None at the end of the file; the last may lack its line feed."""
-        position, quotes = 0, self._quotes
+    def _more(self):
+        """Reads a block; False at the end of the file."""
+        block = b"" if self._ended else self._file.read(_BLOCK)
+        self._ended = not block
+        self._buffer += block
+        return bool(block)
+
+    def _find(self, byte, at, until=None):
+        """The index in the buffer of the first `byte` from `at`, reading on as needed, but not past
+        `until` when given; -1 if none."""
         while True:
-            feed = self._buffer.find(b"\n", position)
-            if feed < 0:
-                quotes += self._buffer.count(b'"', position)
-                position = len(self._buffer)
-                block = self._file.read(_BLOCK)
-                if not block:
-                    row, self._buffer, self._quotes = self._buffer, b"", 0
-                    self.offset += len(row)
-                    return row or None
-                self._buffer += block
+            found = self._buffer.find(byte, at)
+            if found >= 0 or until is not None and len(self._buffer) > until or not self._more():
+                return found
+
+    def back(self, offset, line):
+        """Stands again where the last `unit` started."""
+        self.offset, self.line = offset, line
+
+    def unit(self):
+        """The bytes up to the next place a part may end, and whether one must end there."""
+        start = self.offset
+        forced = self.advance(start)
+        return self._buffer[start - self._base:self.offset - self._base], forced
+
+    def advance(self, target):
+        """Moves to the first place past `target` where a part may end, to an earlier one where a
+        part must end (True), or to the end of the file."""
+        if self.offset - self._base > _BLOCK:
+            self._buffer, self._base = self._buffer[self.offset - self._base:], self.offset
+        while True:
+            at = self.offset - self._base
+            if not self._odd_from <= self.offset < self._odd_to:
+                end = self._buffer.rfind(b"\n", at) + 1
+                if end <= at:  # no whole line here yet: read on, keeping only this one
+                    self._buffer, self._base = self._buffer[at:], self.offset
+                    if not self._more():
+                        self.offset = self._base + len(self._buffer)
+                        return False
+                    continue
+                self._odd = _odd_lines(self._buffer, at, end) + self._base
+                self._odd_from, self._odd_to = self.offset, self._base + end
+            # A line read from between records that holds an even count of quotes ends between
+            # records, or cannot be read and reading goes on from the next line.
+            index = numpy.searchsorted(self._odd, self.offset)
+            odd = int(self._odd[index]) if index < len(self._odd) else self._odd_to
+            feed = self._buffer.find(b"\n", max(at, target - self._base), odd - self._base)
+            if feed >= 0:
+                self.line += self._buffer.count(b"\n", at, feed + 1)
+                self.offset = self._base + feed + 1
+                return False
+            self.line += self._buffer.count(b"\n", at, odd - self._base)
+            self.offset = odd
+            if odd == self._odd_to:
                 continue
-            quotes += self._buffer.count(b'"', position, feed)
-            position = feed + 1
-            if quotes % 2 == 0 or position > _MAX_QUOTED:
-                if quotes % 2:  # a stray quote: the row ends at its first line feed
-                    position = self._buffer.find(b"\n") + 1
-                row, self._buffer, self._quotes = self._buffer[:position], self._buffer[position:], 0
-                self.offset += len(row)
-                return row
+            if self._settle():
+                return True
+            if self.offset > target or self._ended and self.offset == self._base + len(self._buffer):
+                return False
+
+    def _settle(self):
+        """From a line start where a line ends inside quotes, `parse`'s steps to the first line start it
+        reaches between records having read nothing past it; True when a record runs on past
+        `_MAX_RECORD`, and so ends at its first line feed."""
+        machine, width, base = self._machine, self._width, self._base
+        machine.reset()
+        pos = self.offset - base
+        line, start, start_line, furthest = self.line, pos, self.line, pos
+        while True:
+            if machine.state == _BEGUN and machine.quoted:
+                # No record ends before the line of the next quote.
+                quote = self._find(b'"', pos, start + _MAX_RECORD)
+                skip = len(self._buffer) if quote < 0 else self._buffer.rfind(b"\n", pos, quote) + 1 or pos
+                line += self._buffer.count(b"\n", pos, skip)
+                pos = skip
+            if machine.state != _ROW and pos - start > _MAX_RECORD:
+                self.offset = base + self._buffer.find(b"\n", start) + 1
+                self.line = start_line + 1
+                return True
+            feed = self._find(b"\n", pos)
+            if feed < 0:  # the rest of the file, which a part ends with
+                self.offset = base + len(self._buffer)
+                self.line = line
+                return False
+            following = feed + 1
+            furthest = max(furthest, following)
+            read = machine.feed(self._buffer[pos:following])
+            ended, machine.ended = machine.ended, []
+            for fields in ended if read else ():
+                if width and len(fields) != width and line > start_line:
+                    read = False
+                    break
+                start, start_line = pos, line
+            if read:
+                pos, line = following, line + 1
+                if machine.state == _ROW:
+                    start, start_line = pos, line
+            else:  # reading starts again on the line after the record's first
+                machine.reset()
+                pos = self._buffer.find(b"\n", start) + 1
+                line = start_line + 1
+                start, start_line = pos, line
+            if machine.state == _ROW and pos >= furthest:
+                self.offset, self.line = base + pos, line
+                return False
+
+
+def _keys(raw, line, width, delimiter, convention):
+    records, _ = parse(raw, line, width, delimiter)
+    return [convention.key(decode(fields)) for _, fields in records]
 
 
 def split(path, part_bytes, convention, delimiter):
     """The parts of `path` as (start offset, end offset, line of the first row, overlong) of about
-    `part_bytes` each. A part ends between rows, and its last spell takes the rows after it that
-    continue it (rows that cannot be read do not end a spell), up to the most rows of a spell;
-    `overlong` is the key of a spell that reached them before the part, whose rows there are rejected.
-    Raises ValueError for a header the convention cannot read."""
+    `part_bytes` each. A part ends between records as the whole file reads, and its last spell takes
+    the rows after it that continue it (rows that cannot be read do not end a spell), up to the most
+    rows of a spell; `overlong` is the key of a spell that reached them before the part, whose rows
+    there are rejected. Raises ValueError for a header the convention cannot read."""
     size = os.path.getsize(path)
     header, first, line = read_header(path, delimiter)
     width = len(header)
     with_spells = convention.spell_column is not None
-
-    def key_of(raw, line):
-        records, _ = parse(raw, line, width, delimiter)
-        return convention.key(decode(records[0][1])) if records else None
-
     parts = []
     start, start_line, overlong = first, line, None
     with open(path, "rb") as file:
-        position, quotes, feeds = first, 0, line - 1
-        while position + part_bytes < size:
-            target = position + part_bytes
-            file.seek(position)
-            while position < target:
-                block = file.read(min(_BLOCK, target - position))
-                quotes += block.count(b'"')
-                feeds += block.count(b"\n")
-                position += len(block)
-            reader = _RowReader(file, target, quotes % 2)
-            # The rest of the row the target falls in stays with this part.
-            tail = reader.next()
-            if tail is None:
-                break
-            feeds += tail.count(b"\n")
-            cut, cut_line, following = reader.offset, feeds + 1, None
-            if with_spells:
+        scanner = _Scanner(file, first, line, width, delimiter)
+        while True:
+            forced = scanner.advance(start + part_bytes)
+            cut, cut_line, following = scanner.offset, scanner.line, None
+            if with_spells and not forced:
                 # The first row that can be read after the target's stays too, and so does each row
                 # after it that continues its spell.
                 last, pulled, unreadable = None, 0, 0
-                while unreadable < flatfile.MAX_SPELL_ROWS:
-                    row = reader.next()
-                    if row is None:
+                while unreadable < flatfile.MAX_SPELL_ROWS and scanner.offset < size:
+                    raw, forced = scanner.unit()
+                    keys = _keys(raw, cut_line, width, delimiter, convention)
+                    if keys and last is not None and keys[0] != last:
+                        scanner.back(cut, cut_line)
                         break
-                    key = key_of(row, feeds + 1)
-                    if key is not None and last is not None and key != last:
-                        break
-                    if key is not None and pulled == flatfile.MAX_SPELL_ROWS:
+                    if keys and pulled >= flatfile.MAX_SPELL_ROWS:
                         following = last
+                        scanner.back(cut, cut_line)
                         break
-                    pulled, unreadable = (pulled + 1, 0) if key is not None else (pulled, unreadable + 1)
-                    last = key if key is not None else last
-                    feeds += row.count(b"\n")
-                    cut, cut_line = reader.offset, feeds + 1
+                    for key in keys:
+                        pulled = pulled + 1 if last is None or key == last else 1
+                        last = key
+                    unreadable = 0 if keys else unreadable + 1
+                    cut, cut_line = scanner.offset, scanner.line
+                    if forced:
+                        break
             if cut >= size:
                 break
             parts.append((start, cut, start_line, overlong))
             start, start_line, overlong = cut, cut_line, following
-            position, quotes, feeds = cut, 0, cut_line - 1
     parts.append((start, size, start_line, overlong))
     return parts
-

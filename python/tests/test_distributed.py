@@ -202,13 +202,58 @@ def test_csv_parts_join_into_the_hosts_files(client, extract, tmp_path):
                                       part_bytes=40000)
     done = host("group", "--format", "csv", "--data", data, "--mode", "EM", "--keep", "Local", "--out-dir",
                 str(theirs), path, str(second))
+    _assert_joined_parts_are_the_hosts_files(ours, theirs)
+    modes = {m.decode(): [int(g), int(u)] for m, g, u in re.findall(rb"^  (\w+) +(\d+) +(\d+)$", done.stderr, re.M)}
+    assert summary["modes"] == modes
+
+
+def _assert_joined_parts_are_the_hosts_files(ours, theirs):
     for name in ("episodes", "spells", "unbundled", "errors", "rejected"):
         files = [open(ours / p / f"{name}.csv", "rb").read().split(b"\n", 1) for p in _parts(ours)]
         joined = files[0][0] + b"\n" + b"".join(body for _, body in files)
         assert joined == (theirs / f"{name}.csv").read_bytes(), name
     assert (ours / "summary.csv").read_bytes() == (theirs / "summary.csv").read_bytes()
-    modes = {m.decode(): [int(g), int(u)] for m, g, u in re.findall(rb"^  (\w+) +(\d+) +(\d+)$", done.stderr, re.M)}
-    assert summary["modes"] == modes
+
+
+_EM = b"Group,SpellId,Id,Age,Invest,Treat"
+# Files a reader that counts quotes from a part's start, or that lets a record cut short by a
+# carriage return lose its line, cuts or numbers otherwise than the whole file reads.
+_AWKWARD_LAYOUTS = {
+    "stray quotes around a quoted line break": _EM + b'\nEM,S0,1,30,01,01\nEM,S1,1,3"0,01,01\nEM,S2,1,30,01,01\n'
+    b'EM,S3,"1\n2",30,01,01\nEM,S4,1,30,01,01\nEM,S5,1,3"0,01,01\n',
+    "CRLF, a quoted CRLF after a stray quote, no last line end": _EM + b'\r\nEM,S1,1,3"0,01,01\r\n'
+    b'EM,S2,1,30,01,01\r\nEM,S3,"1\r\n2",30,01,01\r\nEM,S4,"1""",30,01,01\r\nEM,S5,1,30,01,01',
+    "a bare carriage return before a quoted line break": _EM + b'\nEM,S1,"1\n2",30,01,01\rEM,S2,"3\n4"x,30\n'
+    b'EM,S3,1,30,01,01\rEM,S4,"5\n6",30,01,01\nEM,S5,1,30,01,01\n',
+    "a quoted cell read on to a later quote, then again from its next line": _EM + b'\nEM,S1,"1\nEM,S2,1,30,01,01\n'
+    b'EM,S3,"1\n2",30,01,01\nEM,S4,1,30,01,01\nEM,S5,1,30,01,01\nEM,S6,1,30,01,01\n',
+    "records of too few cells over several lines": _EM + b'\nEM,S1,"1\n2"\nEM,S2,1,30,01,01\nEM,S3,"1\n\n2",30\n'
+    b'EM,S4,1,30,01,01\n',
+    "one spell's rows around unreadable ones": _EM + b'\nEM,S1,1,30,01,01\nEM,S1,2,3"0,01,01\nEM,S1,"3\n4",30,01,01\n'
+    b'EM,S1,5,30,01,01\n"\nEM,S2,1,30,01,01\n',
+    "a header over two lines, a byte order mark, blank lines": b'\xef\xbb\xbf' + _EM + b',"Local\nnote"\n\n'
+    b'EM,S1,1,30,01,01,"a,""b""\nc"\n\n\nEM,S2,1,3"0,01,01,x\nEM,S3,1,30,01,01,"\n"\n'
+    b'EM,S4,1,30,01,01,\nEM,S5,1,30,01,01,\n',
+    "a quoted cell open at the end": _EM + b'\nEM,S0,1,30,01,01\nEM,S1,1,30,01,01\nEM,S2,1,"30,01,01\n'
+    b'EM,S3,1,30,01,01\n',
+}
+
+
+@pytest.mark.skipif(not host_has_csv(), reason="the host has no CSV path in this build")
+@pytest.mark.parametrize("layout", _AWKWARD_LAYOUTS)
+def test_csv_parts_of_awkward_layouts_join_into_the_hosts_files(layout, tmp_path):
+    path = tmp_path / "extract.csv"
+    path.write_bytes(_AWKWARD_LAYOUTS[layout])
+    theirs = tmp_path / "theirs"
+    done = host("group", "--format", "csv", "--data", SAMPLE, "--out-dir", str(theirs), str(path), check=False)
+    assert done.returncode in (0, 4), done.stderr.decode()
+    rows, rejected = map(int, re.search(rb"(\d+) rows: .*, (\d+) rejected", done.stderr).groups())
+    for part_bytes in (1, 7, 23, 64, 1 << 20):
+        ours = tmp_path / f"ours-{part_bytes}"
+        summary = distributed.group_files(None, [str(path)], str(ours), SAMPLE, part_bytes=part_bytes)
+        _assert_joined_parts_are_the_hosts_files(ours, theirs)
+        assert (summary["rows"], summary["rejected"]) == (rows, rejected), part_bytes
+    assert len(_parts(tmp_path / "ours-1")) > 1
 
 
 def test_a_dask_frame_groups_as_the_whole_frame(client, extract):
