@@ -139,6 +139,18 @@ TABLE
   [ "$(wc -l <"$work/out/rejected.csv")" = 7 ] || fail "rejected: $(cat "$work/out/rejected.csv")"
   expect_in "$work/err" "8 rows: 2 episodes in 2 spells, 6 rejected" "summary"
   expect_in "$work/err" "rejected rows on lines 3, 4, 5, 7, 8, 11 (all in rejected.csv)" "summary lines"
+  # A stray quote early in a file of several runs, then cells with line breaks: only its row is lost.
+  $py - "$work/stray.csv" <<'EOF'
+import sys
+with open(sys.argv[1], "w", newline="") as out:
+    out.write('Group,SpellId,Id,Age,Invest,Treat,Note\nEM,S0,1,3"0,01,01,\n')
+    out.writelines(f'EM,S{i},1,30,01,01,"a\nb"\n' for i in range(1, 40001))
+EOF
+  "$quorvane" group --format csv --out-dir "$work/stray" "$work/stray.csv" 2>"$work/stray.err"
+  expect_status 0 $? "group with a stray quote"
+  [ "$(cut -d, -f1 "$work/stray/rejected.csv" | tr '\n' ' ')" = "Line 2 " ] \
+    || fail "stray quote: rejected $(head -3 "$work/stray/rejected.csv")"
+  expect_in "$work/stray.err" "40001 rows: 40000 episodes in 40000 spells, 1 rejected" "stray quote summary"
   ;;
 
 usage)

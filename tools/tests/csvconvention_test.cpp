@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -87,6 +89,38 @@ TEST(CsvParser, ReadsRecordsWithTheirFirstLines) {
 TEST(CsvParser, TakesTheDelimiterItIsGiven) {
     EXPECT_EQ(Parsed("a\tb,c\t\"d\te\"\n", 3, '\t'), std::vector<std::string>{"1:a|b,c|d\te"});
     EXPECT_EQ(Parsed("a;b|c\n", 2, '|'), std::vector<std::string>{"1:a;b|c"});
+}
+
+// The cuts of a text handed over a byte at a time; a record open longer than `longest` is cut after its
+// first line.
+TEST(CsvParser, CutsWhereTheWholeTextStandsBetweenRecords) {
+    struct Case {
+        const char* name;
+        std::string text;
+        size_t longest;
+        std::vector<std::string> cuts;  // "end:lines", "!" when forced
+    };
+    const std::string open = "a,\"b\nc,d\ne,\"f\ng\"\nh\n";
+    const std::vector<Case> cases = {
+        {"a line break in quotes", "a,\"b\nc\"\nd\n", 100, {"8:2", "10:1"}},
+        {"reading starts again before a cut found", open, 100, {"17:4", "19:1"}},
+        {"a record open too long", open, 6, {"5:1!", "9:1", "17:2", "19:1"}},
+        {"quotes open at the end", "a\n\"b\nc", 100, {"2:1", "6:1"}},
+    };
+    for (const Case& c : cases) {
+        CsvParser parser(',');
+        std::string text;
+        size_t given = 0;
+        auto more = [&] { return given < c.text.size() && (text += c.text[given++], true); };
+        std::vector<std::string> cuts;
+        for (size_t from = 0;;) {
+            const CsvCut cut = parser.NextCut(text, from, 2, c.longest, more);
+            if (cut.end == from) break;
+            cuts.push_back(std::to_string(cut.end) + ":" + std::to_string(cut.lines) + (cut.forced ? "!" : ""));
+            from = cut.end;
+        }
+        EXPECT_EQ(cuts, c.cuts) << c.name;
+    }
 }
 
 CsvLayout Layout(std::vector<std::string> header, CsvOptions options = {}) {
@@ -298,6 +332,70 @@ TEST(CsvInput, ARowThatCannotBeReadAtACutEndsNoSpell) {
     const size_t cut = std::string("APC,S1,1\nAPC,too,many,cells\n").size();
     while (input.Next(text, cut)) runs.push_back(text.text);
     EXPECT_EQ(runs, (std::vector<std::string>{"APC,S1,1\nAPC,too,many,cells\nAPC,S1,2\n", "APC,S2,1\n"}));
+    std::remove(path.c_str());
+}
+
+// Files of several runs whose rows read differently line by line than a count of quotes says: their
+// runs, each read alone, give the records and rejections of the whole file, on the same lines.
+TEST(CsvInput, RunsReadAsTheWholeFile) {
+    // `rows(i)` is the i-th row of a file of about a megabyte and a half.
+    constexpr int kRows = 60000;
+    struct Case {
+        const char* name;
+        std::string header;
+        std::function<std::string(int)> rows;
+    };
+    auto spell = [](int i) { return "APC,S" + std::to_string(i / 3) + "," + std::to_string(i % 3); };
+    const std::vector<Case> cases = {
+        {"a stray quote, then cells with line breaks", "Group,SpellId,Id,Age\n",
+         [&](int i) { return spell(i) + (i == 0 ? ",3\"0\n" : ",\"a\nb\"\n"); }},
+        {"CRLF, a stray quote in every thousand rows", "Group,SpellId,Id,Age\r\n",
+         [&](int i) { return spell(i) + (i % 1000 == 7 ? ",3\"0\r\n" : ",\"a\r\nb\"\r\n"); }},
+        {"a quoted cell left open, closed a thousand rows on", "Group,SpellId,Id,Age\n",
+         [&](int i) {
+             return spell(i) + (i % 1000 == 0 ? ",\"a\n" : i % 1000 == 999 ? ",\"b\nc\"x\n" : ",30\n");
+         }},
+        {"records ended by a carriage return alone", "Group,SpellId,Id,Age\n",
+         [&](int i) { return spell(i) + (i % 2 ? ",\"a\nb\"\rAPC,X,1,\"c\nd\"\n" : ",3\"0\r,\"e\n"); }},
+        {"a record of lines with too many cells", "Group,SpellId,Id,Age\n",
+         [&](int i) { return spell(i) + (i % 5 == 0 ? ",\"a\n\",5\n" : ",\"a\nb\"\n"); }},
+        {"a header of two lines, a quoted cell open at the end", "Group,SpellId,Id,\"Age\nnote\"\n",
+         [&](int i) {
+             return spell(i) + (i == 1 ? ",\"3\n" : i == kRows - 1 ? ",\"open" : ",\"a\nb\"\n");
+         }},
+    };
+    const std::string path = testing::TempDir() + "csvinput_runs.csv";
+    for (const Case& c : cases) {
+        std::string body;
+        for (int i = 0; i < kRows; ++i) body += c.rows(i);
+        {
+            std::ofstream out(path, std::ios::binary);
+            out << c.header << body;
+        }
+        std::vector<std::string> whole = Parsed(c.header + body, 4);
+        ASSERT_FALSE(whole.empty()) << c.name;
+        whole.erase(whole.begin());  // the header
+        for (const size_t batch : {kCsvBatchBytes, size_t{1}}) {
+            CsvInput input({path}, Schema(), CsvOptions{});
+            std::string joined;
+            std::vector<std::string> read;
+            CsvText text;
+            size_t runs = 0;
+            uint64_t nextLine = 1 + static_cast<uint64_t>(std::count(c.header.begin(), c.header.end(), '\n'));
+            while (input.Next(text, batch)) {
+                ++runs;
+                EXPECT_EQ(text.firstLine, nextLine) << c.name;
+                nextLine += static_cast<uint64_t>(std::count(text.text.begin(), text.text.end(), '\n'));
+                Collected collected;
+                CsvParser(',').Parse(text.text, text.firstLine, 4, collected);
+                read.insert(read.end(), collected.seen.begin(), collected.seen.end());
+                joined += text.text;
+            }
+            EXPECT_GE(runs, 4u) << c.name;
+            EXPECT_EQ(joined, body) << c.name;
+            EXPECT_EQ(read, whole) << c.name << ", runs of " << batch << " bytes";
+        }
+    }
     std::remove(path.c_str());
 }
 

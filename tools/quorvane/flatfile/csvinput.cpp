@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -14,8 +13,8 @@ namespace quorvane::host {
 namespace {
 
 constexpr size_t kReadSize = 64 * 1024;
-// A quoted cell this long is taken for a stray quote: the record then ends at its first line feed,
-// and the worker reports that line.
+// A record still open this far from its start is taken for a stray quote: its run ends after its
+// first line, and the worker reports that line.
 constexpr size_t kMaxQuotedRecord = size_t{64} << 20;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
@@ -70,8 +69,8 @@ CsvInput::CsvInput(const std::vector<std::string>& paths, const PluginSchema& sc
         }
         if (std::string_view(file.buffer).substr(0, kByteOrderMark.size()) == kByteOrderMark)
             file.buffer.erase(0, kByteOrderMark.size()), file.unreported += kByteOrderMark.size();
-        uint64_t lines = 0;
-        const size_t end = RecordEnd(i, 0, lines);
+        const CsvCut cut = NextCut(i, 0, 0);
+        const size_t end = cut.end;
         if (end == 0)
             throw HostError(exit_status::kUsage,
                             sources_[i].name + " is empty: a CSV input starts with its header line");
@@ -89,7 +88,7 @@ CsvInput::CsvInput(const std::vector<std::string>& paths, const PluginSchema& sc
         sources_[i].layout = std::make_unique<CsvLayout>(sources_[i].name, std::move(*header.fields), schema, options);
         file.buffer.erase(0, end);
         file.unreported += end;
-        file.nextLine = 1 + lines;
+        file.nextLine = 1 + cut.lines;
     }
     if (known) totalBytes_ = total;
 }
@@ -113,72 +112,50 @@ bool CsvInput::ReadMore(size_t index) {
     return false;
 }
 
-size_t CsvInput::RecordEnd(size_t index, size_t from, uint64_t& lines) {
+CsvCut CsvInput::NextCut(size_t index, size_t from, size_t fields) {
     File& file = files_[index];
-    lines = 0;
-    size_t scan = from;
-    bool quoted = false;
-    for (;;) {
-        while (scan < file.buffer.size()) {
-            const char* base = file.buffer.data();
-            const size_t size = file.buffer.size();
-            if (!quoted) {
-                const char* feed = static_cast<const char*>(std::memchr(base + scan, '\n', size - scan));
-                const size_t feedAt = feed != nullptr ? static_cast<size_t>(feed - base) : size;
-                const char* quote = static_cast<const char*>(std::memchr(base + scan, '"', feedAt - scan));
-                if (quote == nullptr) {
-                    scan = feedAt;
-                    if (feed != nullptr) {
-                        ++lines;
-                        return feedAt + 1;
-                    }
-                    continue;
-                }
-                scan = static_cast<size_t>(quote - base) + 1;
-                quoted = true;
-            } else {
-                // Inside quotes until the next quote; a doubled quote closes and opens again.
-                const char* quote = static_cast<const char*>(std::memchr(base + scan, '"', size - scan));
-                const size_t quoteAt = quote != nullptr ? static_cast<size_t>(quote - base) : size;
-                lines += static_cast<uint64_t>(std::count(base + scan, base + quoteAt, '\n'));
-                scan = quote != nullptr ? quoteAt + 1 : size;
-                quoted = quote == nullptr;
-                const size_t feed =
-                    quoted && scan - from > kMaxQuotedRecord ? file.buffer.find('\n', from) : std::string::npos;
-                if (feed != std::string::npos) {
-                    lines = 1;
-                    return feed + 1;
-                }
-            }
-        }
-        if (!ReadMore(index)) return file.buffer.size();
-    }
+    if (from == 0 && file.pending) return *std::exchange(file.pending, std::nullopt);
+    return parser_.NextCut(file.buffer, from, fields, kMaxQuotedRecord, [&] { return ReadMore(index); });
 }
 
-std::optional<std::pair<std::string, std::string>> CsvInput::KeyAt(size_t index, size_t from, size_t to) {
-    FirstRecord record;
-    parser_.Parse(std::string_view(files_[index].buffer).substr(from, to - from), 1, 0, record);
+std::vector<CsvInput::Key> CsvInput::KeysIn(size_t index, size_t from, size_t to) {
+    class Keys : public CsvRecordHandler {
+    public:
+        Keys(const CsvOptions& options, const CsvLayout& layout) : options_(options), layout_(layout) {}
+        std::vector<Key> keys;
+        void Record(const CsvRecord& record) override {
+            const auto group = layout_.GroupColumn();
+            const SpellKey key = KeyOf(options_, group ? record.fields[*group] : std::string_view(),
+                                       record.fields[*layout_.SpellIdColumn()]);
+            keys.emplace_back(key.mode, key.spellId);
+        }
+        void Unreadable(uint64_t, std::string_view, std::string_view) override {}
+
+    private:
+        const CsvOptions& options_;
+        const CsvLayout& layout_;
+    };
     const CsvLayout& layout = *sources_[index].layout;
-    if (!record.fields || record.fields->size() != layout.Columns()) return std::nullopt;
-    const auto group = layout.GroupColumn();
-    const SpellKey key = KeyOf(options_, group ? std::string_view((*record.fields)[*group]) : std::string_view(),
-                               (*record.fields)[*layout.SpellIdColumn()]);
-    return std::make_pair(std::string(key.mode), std::string(key.spellId));
+    Keys keys(options_, layout);
+    parser_.Parse(std::string_view(files_[index].buffer).substr(from, to - from), 1, layout.Columns(), keys);
+    return std::move(keys.keys);
 }
 
 bool CsvInput::Next(CsvText& out, size_t batchBytes) {
     for (; current_ < files_.size(); ++current_) {
         File& file = files_[current_];
+        const size_t fields = sources_[current_].layout->Columns();
         size_t pos = 0;
         size_t last = 0;
         uint64_t lines = 0;
-        while (pos < batchBytes) {
-            uint64_t recordLines = 0;
-            const size_t end = RecordEnd(current_, pos, recordLines);
-            if (end == pos) break;
+        bool forced = false;
+        while (pos < batchBytes && !forced) {
+            const CsvCut cut = NextCut(current_, pos, fields);
+            if (cut.end == pos) break;
             last = pos;
-            pos = end;
-            lines += recordLines;
+            pos = cut.end;
+            lines += cut.lines;
+            forced = cut.forced;
         }
         if (pos == 0) {
             if (file.stream != stdin) std::fclose(file.stream);
@@ -188,36 +165,42 @@ bool CsvInput::Next(CsvText& out, size_t batchBytes) {
         }
         // The rows after the cut that continue the last spell go with it. A row that cannot be read is
         // in no spell and ends none, as within a run: it goes too, and the spell of the next row that
-        // can be read decides, unless a long run of such rows comes first.
-        std::optional<std::pair<std::string, std::string>> overlong;
-        if (sources_[current_].layout->SpellIdColumn()) {
-            auto key = KeyAt(current_, last, pos);
-            for (size_t pulled = 0, unreadable = 0; unreadable < kMaxSpellRows;) {
-                uint64_t recordLines = 0;
-                const size_t end = RecordEnd(current_, pos, recordLines);
-                if (end == pos) break;
-                const auto next = KeyAt(current_, pos, end);
-                if (next && key && next != key) break;
-                if (next && pulled == kMaxSpellRows) {
-                    overlong = key;
+        // can be read decides, unless a long run of such rows comes first. A cut forced by a record
+        // that runs on too long is kept.
+        std::optional<Key> overlong;
+        if (sources_[current_].layout->SpellIdColumn() && !forced) {
+            const std::vector<Key> before = KeysIn(current_, last, pos);
+            std::optional<Key> key;
+            if (!before.empty()) key = before.back();
+            for (size_t pulled = 0, unreadable = 0; unreadable < kMaxSpellRows && !forced;) {
+                const CsvCut cut = NextCut(current_, pos, fields);
+                if (cut.end == pos) break;
+                const std::vector<Key> next = KeysIn(current_, pos, cut.end);
+                if (!next.empty() && key && next.front() != *key) {
+                    file.pending = cut;
                     break;
                 }
-                pos = end;
-                lines += recordLines;
-                if (next) {
-                    key = next;
-                    ++pulled;
-                    unreadable = 0;
-                } else {
-                    ++unreadable;
+                if (!next.empty() && pulled == kMaxSpellRows) {
+                    overlong = key;
+                    file.pending = cut;
+                    break;
+                }
+                pos = cut.end;
+                lines += cut.lines;
+                forced = cut.forced;
+                unreadable = next.empty() ? unreadable + 1 : 0;
+                for (const Key& row : next) {
+                    pulled = key && row == *key ? pulled + 1 : 1;
+                    key = row;
                 }
             }
         }
         out.source = &sources_[current_];
-        // The run takes the buffer; only what is left after the cut, less than a read, is copied back.
+        // The run takes the buffer; only what is left after the cut is copied back.
         out.text.swap(file.buffer);
         file.buffer.assign(out.text, pos, std::string::npos);
         out.text.resize(pos);
+        if (file.pending) file.pending->end -= pos;
         out.firstLine = file.nextLine;
         file.nextLine += lines;
         out.overlong = std::move(file.overlong);

@@ -36,6 +36,9 @@ struct CsvText {
     std::optional<std::pair<std::string, std::string>> overlong;
 };
 
+// The size a run of a file is cut at: enough to keep the workers' hand-overs rare.
+inline constexpr size_t kCsvBatchBytes = 256 * 1024;
+
 class CsvInput {
 public:
     // Opens every input ("-" is standard input) and reads its header, so that every usage error of a
@@ -61,13 +64,15 @@ private:
         uint64_t nextLine = 1;
         uint64_t unreported = 0;  // bytes read and not yet counted in a batch
         std::optional<std::pair<std::string, std::string>> overlong;
+        std::optional<CsvCut> pending;  // the first cut after the start of `buffer`, found and not yet taken
     };
+    using Key = std::pair<std::string, std::string>;
 
     bool ReadMore(size_t index);
-    // The end of the record that starts at `from` (past its line feed), and the line feeds in it;
-    // `from` itself at the end of the file.
-    size_t RecordEnd(size_t index, size_t from, uint64_t& lines);
-    std::optional<std::pair<std::string, std::string>> KeyAt(size_t index, size_t from, size_t to);
+    // The first place after `from`, a cut, where a run may end; `from` itself at the end of the file.
+    CsvCut NextCut(size_t index, size_t from, size_t fields);
+    // The spell keys of the rows between two cuts that can be read.
+    std::vector<Key> KeysIn(size_t index, size_t from, size_t to);
 
     const CsvOptions& options_;
     std::vector<CsvSource> sources_;

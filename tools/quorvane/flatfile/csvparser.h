@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,14 @@ public:
     virtual void Unreadable(uint64_t line, std::string_view reason, std::string_view text) = 0;
 };
 
+// A place in a text where reading stands between records at a line start, having read nothing at or
+// past it: text cut there reads as it does whole.
+struct CsvCut {
+    size_t end = 0;
+    uint64_t lines = 0;   // the line feeds before `end`, from where the search started
+    bool forced = false;  // a record ran on too long and was cut after its first line
+};
+
 // Not thread-safe; one per thread. Nothing is trimmed, blank lines are no records.
 class CsvParser {
 public:
@@ -40,7 +49,30 @@ public:
     // not swallow the records behind it.
     void Parse(std::string_view text, uint64_t firstLine, size_t fields, CsvRecordHandler& handler);
 
+    // Reads as Parse does from `from`, a cut of `text`, to the first cut after it; `more` appends the
+    // next bytes to `text` and is false at their end, which is then the cut. A record still open
+    // `longest` bytes past its start is taken for a stray quote: the cut goes after its first line.
+    CsvCut NextCut(std::string& text, size_t from, size_t fields, size_t longest, const std::function<bool()>& more);
+
 private:
+    // Where reading stands in a text.
+    struct Reading {
+        std::string_view text;
+        size_t fields;
+        CsvRecordHandler& handler;
+        size_t pos;
+        uint64_t line;
+        size_t recordStart;  // where the record being read starts, and its line
+        uint64_t recordLine;
+    };
+
+    // Reads the line at `pos`, or the rest of the text when it has no line feed.
+    void ReadLine(Reading& at);
+    // The record being read is dropped, its first line reported, and reading goes on after that line.
+    void Restart(Reading& at, std::string_view reason);
+    // Hands over the records the library ended; false when one of them made reading start again.
+    bool Deliver(Reading& at);
+
     static void OnField(void* data, size_t length, void* self);
     static void OnRecordEnd(int terminator, void* self);
     void Reset();

@@ -36,9 +36,7 @@ void CsvCounts::PrintRejectedRows(std::FILE* out) const {
 }
 
 bool CsvBatch::ReadFrom(CsvInput& from) {
-    // The runs of a file are cut at a quarter of a megabyte: enough to keep the workers' hand-overs rare.
-    constexpr size_t kBatchBytes = 256 * 1024;
-    if (!from.Next(input, kBatchBytes)) return false;
+    if (!from.Next(input, kCsvBatchBytes)) return false;
     inputBytes = input.inputBytes;
     return true;
 }
