@@ -57,16 +57,16 @@ public:
     bool Next(CsvText& out, size_t batchBytes);
 
 private:
+    using Key = std::pair<std::string, std::string>;  // a spell's mode and id
     struct File {
         std::FILE* stream = nullptr;
         std::string buffer;  // unread bytes, from the start of a record
         bool ended = false;
         uint64_t nextLine = 1;
         uint64_t unreported = 0;  // bytes read and not yet counted in a batch
-        std::optional<std::pair<std::string, std::string>> overlong;
+        std::optional<Key> overlong;
         std::optional<CsvCut> pending;  // the first cut after the start of `buffer`, found and not yet taken
     };
-    using Key = std::pair<std::string, std::string>;
 
     bool ReadMore(size_t index);
     // The first place after `from`, a cut, where a run may end; `from` itself at the end of the file.
