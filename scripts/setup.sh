@@ -9,7 +9,7 @@ packages=(
   libcpp-httplib-dev chromium chromium-driver python3-selenium wrk
   clang llvm libclang-rt-dev
   g++-mingw-w64-x86-64-posix wine64 binutils-mingw-w64-x86-64
-  python3 python3-pycryptodome python3-pytest python3-pandas python3-distributed time curl valgrind
+  python3 python3-pycryptodome python3-pytest python3-numpy python3-pandas python3-distributed time curl valgrind
 )
 
 missing=()
